@@ -1,0 +1,21 @@
+# The installer stub: portable core + Win32 shell, small and self-contained.
+# No exceptions, no RTTI, no iostreams; the C runtime is the system's msvcrt.
+set(stub_flags -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -ffunction-sections -fdata-sections)
+target_compile_options(inst_core PRIVATE ${stub_flags})
+
+enable_language(RC)
+file(GLOB INST_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
+
+add_executable(setup WIN32 ${INST_WIN32_SOURCES} ${INST_RESOURCES})
+target_compile_options(setup PRIVATE ${stub_flags})
+target_compile_definitions(setup PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+target_link_libraries(setup PRIVATE inst_core comctl32 comdlg32 ole32 shell32 uuid advapi32)
+target_link_options(setup PRIVATE -static-libgcc -static-libstdc++ -Wl,--gc-sections -s
+    -Wl,--dynamicbase -Wl,--nxcompat)
+
+# Win32 console programs used by the end-to-end tests (the robot that drives the stub).
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/robot/CMakeLists.txt)
+  add_subdirectory(tests/e2e/robot)
+endif()

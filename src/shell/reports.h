@@ -1,0 +1,32 @@
+// Every report is a system-modal message box owned by the main window and
+// captioned kCaption. Fatal reports end the process where the fault is found;
+// the exit code is 0 in every outcome.
+#pragma once
+
+namespace inst {
+
+extern const char kCaption[];  // "ZAMO(R) Software Installation"
+
+constexpr unsigned kFatalTextSize = 4160;   // FatalError / FatalSystemError buffer
+constexpr unsigned kShowMessageSize = 1024;  // ShowMessage: at most 1023 characters
+
+// text + blank line + "Installation terminated."; without text the last alone.
+[[noreturn]] void FatalError(const char* text);
+// As FatalError, with the system's text for the last error code between.
+[[noreturn]] void FatalSystemError(const char* text);
+// Shows text as it is, then ends.
+[[noreturn]] void ExitMessage(const char* text);
+[[noreturn]] void OutOfMemory();
+[[noreturn]] void QuietExit();
+
+// Formats and shows a message box; returns its result (kIdOk, kIdYes, ...).
+int ShowMessage(unsigned flags, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+// "Terminate installation?" -- true when answered Yes.
+bool ConfirmTerminate();
+
+}  // namespace inst

@@ -1,0 +1,51 @@
+// A scripted platform for native tests. It records every message box, answers
+// them from a script, can refuse allocations, and turns the end of the process
+// into a ProcessEnded exception so a test can check what was shown and that
+// nothing ran after it. Files and folders go to the real POSIX backend.
+//
+//   FakePlatform fake;                  // installs itself; restores on destruction
+//   fake.answers = {inst::kIdCancel};
+//   EXPECT_THROW(Something(), ProcessEnded);
+//   EXPECT_EQ(fake.shown.back().text, "...");
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct ProcessEnded {
+  int exitCode;
+};
+
+struct ShownMessage {
+  std::string text;
+  std::string caption;
+  unsigned flags;
+  inst::WindowHandle owner;
+};
+
+class FakePlatform {
+ public:
+  FakePlatform();
+  ~FakePlatform();
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  std::vector<ShownMessage> shown;  // every message box, in order
+  std::deque<int> answers;          // results of the next boxes; empty: kIdOk
+  uint32_t lastError = 0;           // what GetLastErrorCode answers
+  std::string systemMessage;        // FormatSystemMessage's text for any code; empty: none
+  int allocationsLeft = -1;         // refuse allocations once this reaches 0; -1 never
+  std::vector<unsigned> sleeps;     // every SleepMs, in milliseconds
+
+  // The table, for tests that want to change one entry (copy, edit, SetPlatform).
+  inst::Platform table;
+
+  static FakePlatform& Current();
+
+ private:
+  const inst::Platform* previous_;
+};

@@ -1,0 +1,38 @@
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+  const char* summary;
+};
+
+constexpr Command kCommands[] = {
+    {"build", mkdist::RunBuild, "pack folders into an installer or a diskette set"},
+    {"list", mkdist::RunList, "show an installer's header and entries"},
+    {"verify", mkdist::RunVerify, "check every checksum and decode every packed entry"},
+    {"extract", mkdist::RunExtract, "install an installer's folders into directories"},
+    {"lh5", mkdist::RunLh5, "encode or decode a raw -lh5- stream"},
+};
+
+int Usage(FILE* out) {
+  std::fprintf(out, "usage: mkdist COMMAND [ARGS...]   (mkdist COMMAND --help for details)\n\ncommands:\n");
+  for (const Command& command : kCommands) std::fprintf(out, "  %-8s %s\n", command.name, command.summary);
+  return out == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage(stderr);
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return Usage(stdout);
+  for (const Command& command : kCommands) {
+    if (!std::strcmp(argv[1], command.name)) return command.run(argc - 1, argv + 1);
+  }
+  std::fprintf(stderr, "mkdist: unknown command '%s'\n", argv[1]);
+  return Usage(stderr);
+}
