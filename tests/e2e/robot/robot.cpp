@@ -17,7 +17,8 @@
 // carriage return -> "\\r", tab -> "\\t", other control bytes -> "\\xHH".
 //
 // Output lines (the hwnd is hexadecimal, the text is always last):
-//   WINDOW hwnd=0x... pid=N class=NAME rect=L,T,R,B text=TEXT
+//   WINDOW hwnd=0x... pid=N class=NAME rect=L,T,R,B client=L,T,R,B text=TEXT
+//                                     (both rectangles in screen coordinates)
 //   CONTROL hwnd=0x... id=N class=NAME style=0x... visible=0|1 enabled=0|1 text=TEXT
 //   MESSAGE text=TEXT                 (the text of a message box)
 //   CLICKED id=N text=TEXT            (BM_CLICK was posted)
@@ -161,9 +162,14 @@ void PrintWindowLine(HWND window) {
   GetWindowThreadProcessId(window, &pid);
   RECT rect{};
   GetWindowRect(window, &rect);
-  std::printf("WINDOW hwnd=0x%llX pid=%lu class=%s rect=%ld,%ld,%ld,%ld text=",
+  // The client area in screen coordinates, for cropping screenshots.
+  RECT client{};
+  GetClientRect(window, &client);
+  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+  std::printf("WINDOW hwnd=0x%llX pid=%lu class=%s rect=%ld,%ld,%ld,%ld client=%ld,%ld,%ld,%ld text=",
               static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
-              static_cast<unsigned long>(pid), cls, rect.left, rect.top, rect.right, rect.bottom);
+              static_cast<unsigned long>(pid), cls, rect.left, rect.top, rect.right, rect.bottom,
+              client.left, client.top, client.right, client.bottom);
   PrintEscaped(text);
   std::fputc('\n', stdout);
 }

@@ -1,0 +1,294 @@
+#!/usr/bin/env bash
+# The end-to-end harness: runs the x86_64 installer stub under Wine on a
+# private X server and drives it with the robot (tests/e2e/robot).
+#
+# As a library (source it; every function returns non-zero on failure):
+#   e2e_start                 fresh temp folder, Xvfb on a free display, fresh
+#                             WINEPREFIX; cleanup is yours (e2e_stop) or
+#                             e2e_start_owned's trap
+#   e2e_start_owned           e2e_start, and e2e_stop on exit of the shell
+#   e2e_attach STATEFILE      use an environment that `start` left running
+#   e2e_run_stub EXE [ARGS]   copies EXE into the prefix (C:\e2e\) and starts it
+#                             in the background; E2E_STUB_PID
+#   e2e_robot ARGS...         runs the robot; its lines on stdout
+#   e2e_expect_message TEXT   waits for a message box and compares its text
+#                             (TEXT escaped as the robot prints it: "\n" for newline)
+#   e2e_click_ok              presses OK in the message box
+#   e2e_screenshot NAME       the whole screen into $E2E_ARTIFACTS/NAME.png
+#   e2e_wait_stub_exit [SECS] waits for the stub; E2E_STUB_EXIT; fails on timeout
+#   e2e_end_case              ends every program of the prefix (between cases)
+#   e2e_stop                  wineserver -k, kill Xvfb, remove the temp folder
+#
+# As a program:
+#   wine-e2e.sh start STATEFILE   start an environment that outlives this call
+#   wine-e2e.sh stop STATEFILE    end it
+#
+# Settings (environment): E2E_ROBOT (robot.exe), E2E_ARTIFACTS (screenshots
+# and logs; default: the temp folder), E2E_SCREEN (default 1024x768x24),
+# E2E_KEEP=1 keeps the temp folder.
+
+E2E_SCREEN=${E2E_SCREEN:-1024x768x24}
+
+e2e_log() { printf 'e2e: %s\n' "$*" >&2; }
+e2e_fail() {
+  printf 'e2e: FAIL: %s\n' "$*" >&2
+  return 1
+}
+
+e2e_require_tools() {
+  local tool missing=0
+  for tool in wine wineserver wineboot Xvfb import xdpyinfo; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      e2e_log "missing tool: $tool (see scripts/apt-packages.txt)"
+      missing=1
+    fi
+  done
+  # This machine's kernels run no 32-bit code: the 64-bit loader must be there.
+  if [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine64 >/dev/null 2>&1; then
+    e2e_log "missing the 64-bit Wine loader (Debian package wine64)"
+    missing=1
+  fi
+  [ "$missing" = 0 ]
+}
+
+# The variables every Wine call of this environment needs.
+e2e_export_env() {
+  export WINEPREFIX="$E2E_DIR/prefix"
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  # No Mono or Gecko prompts; no menu entries or file associations on the host.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export DISPLAY=":$E2E_DISPLAY"
+  # Wine links the prefix's user folders to the home folder's; keep them private.
+  export HOME="$E2E_DIR/home"
+  export XDG_CONFIG_HOME="$E2E_DIR/home/.config" XDG_DATA_HOME="$E2E_DIR/home/.local/share"
+  export XDG_CACHE_HOME="$E2E_DIR/home/.cache"
+  unset WAYLAND_DISPLAY XAUTHORITY
+  export E2E_DIR E2E_DISPLAY E2E_XVFB_PID E2E_ARTIFACTS
+}
+
+# Starts Xvfb on a display it chooses itself (-displayfd), so parallel runs
+# never race for a number.
+e2e_start_xvfb() {
+  local fifo_file="$E2E_DIR/display" i
+  : >"$fifo_file"
+  setsid Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp -noreset \
+    3>"$fifo_file" </dev/null >"$E2E_DIR/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  for i in $(seq 1 100); do
+    if [ -s "$fifo_file" ]; then
+      E2E_DISPLAY=$(tr -dc '0-9' <"$fifo_file")
+      if [ -n "$E2E_DISPLAY" ] && xdpyinfo -display ":$E2E_DISPLAY" >/dev/null 2>&1; then
+        return 0
+      fi
+    fi
+    if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+      e2e_fail "Xvfb did not start: $(tail -n 3 "$E2E_DIR/xvfb.log" 2>/dev/null)"
+      return 1
+    fi
+    sleep 0.1
+  done
+  e2e_fail "Xvfb gave no display within 10 s"
+}
+
+e2e_start() {
+  e2e_require_tools || return 1
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/inst-e2e.XXXXXX") || return 1
+  E2E_ARTIFACTS=${E2E_ARTIFACTS:-$E2E_DIR/artifacts}
+  mkdir -p "$E2E_DIR/home" "$E2E_ARTIFACTS" || return 1
+  e2e_start_xvfb || return 1
+  e2e_export_env
+  local started=$SECONDS
+  # Runs detached from the caller's output, so a test runner that waits for
+  # its child's pipes to close is not held by the wineserver that stays behind.
+  if ! wine wineboot -i </dev/null >"$E2E_DIR/wineboot.log" 2>&1; then
+    e2e_fail "wineboot failed: $(tail -n 5 "$E2E_DIR/wineboot.log")"
+    return 1
+  fi
+  wineserver -w
+  e2e_log "prefix $WINEPREFIX ready in $((SECONDS - started)) s on display :$E2E_DISPLAY"
+}
+
+e2e_start_owned() {
+  trap 'e2e_stop' EXIT
+  trap 'exit 130' INT TERM
+  e2e_start
+}
+
+e2e_stop() {
+  [ -n "${E2E_DIR:-}" ] || return 0
+  if [ -d "$E2E_DIR/prefix" ]; then
+    WINEPREFIX="$E2E_DIR/prefix" wineserver -k >/dev/null 2>&1
+    WINEPREFIX="$E2E_DIR/prefix" timeout 20 wineserver -w >/dev/null 2>&1
+  fi
+  if [ -n "${E2E_XVFB_PID:-}" ] && kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    local i
+    for i in $(seq 1 50); do
+      kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$E2E_XVFB_PID" 2>/dev/null
+  fi
+  if [ "${E2E_KEEP:-0}" != 1 ]; then
+    rm -rf "$E2E_DIR"
+  else
+    e2e_log "kept $E2E_DIR"
+  fi
+  E2E_DIR=
+}
+
+e2e_write_state() {
+  cat >"$1" <<EOF
+E2E_DIR='$E2E_DIR'
+E2E_DISPLAY='$E2E_DISPLAY'
+E2E_XVFB_PID='$E2E_XVFB_PID'
+EOF
+}
+
+e2e_attach() {
+  local state=$1
+  [ -f "$state" ] || {
+    e2e_fail "no Wine environment: $state is missing (did the setup step run?)"
+    return 1
+  }
+  # shellcheck disable=SC1090
+  . "$state"
+  [ -d "$E2E_DIR/prefix" ] || {
+    e2e_fail "the prefix $E2E_DIR/prefix is gone"
+    return 1
+  }
+  kill -0 "$E2E_XVFB_PID" 2>/dev/null || {
+    e2e_fail "Xvfb ($E2E_XVFB_PID) is not running"
+    return 1
+  }
+  E2E_ARTIFACTS=${E2E_ARTIFACTS:-$E2E_DIR/artifacts}
+  mkdir -p "$E2E_ARTIFACTS"
+  e2e_export_env
+}
+
+e2e_run_stub() {
+  local exe=$1
+  shift
+  [ -f "$exe" ] || {
+    e2e_fail "no installer at $exe"
+    return 1
+  }
+  local dir="$WINEPREFIX/drive_c/e2e"
+  mkdir -p "$dir" && cp "$exe" "$dir/setup.exe" || return 1
+  E2E_STUB_LOG="$E2E_ARTIFACTS/stub-$(date +%H%M%S)-$$.log"
+  (cd "$dir" && exec wine 'C:\e2e\setup.exe' "$@" </dev/null >"$E2E_STUB_LOG" 2>&1) &
+  E2E_STUB_PID=$!
+  E2E_STUB_EXIT=
+  e2e_log "started $(basename "$exe") as pid $E2E_STUB_PID"
+}
+
+e2e_robot() {
+  [ -n "${E2E_ROBOT:-}" ] && [ -f "$E2E_ROBOT" ] || {
+    e2e_fail "no robot (E2E_ROBOT=${E2E_ROBOT:-})"
+    return 1
+  }
+  # The robot writes to a file, not to the caller's pipe: a wineserver or
+  # helper process that Wine starts on the way would inherit the pipe and keep
+  # a $(...) waiting. Each call is bounded; its own waits end by themselves.
+  local out="$E2E_DIR/robot.out" status
+  timeout 90 wine "$E2E_ROBOT" "$@" </dev/null >"$out" 2>>"$E2E_DIR/robot.err"
+  status=$?
+  cat "$out"
+  return $status
+}
+
+e2e_stub_running() { [ -n "${E2E_STUB_PID:-}" ] && kill -0 "$E2E_STUB_PID" 2>/dev/null; }
+
+# Waits for the message box of the installer and checks its exact text.
+e2e_expect_message() {
+  local want=$1 out got
+  out=$(e2e_robot message --timeout "${2:-30000}")
+  printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+  got=$(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')
+  if [ "$got" != "$want" ]; then
+    e2e_fail "message box text: wanted [$want], got [$got]"
+    return 1
+  fi
+  e2e_log "message box says: $got"
+}
+
+e2e_click_ok() {
+  local out
+  out=$(e2e_robot click --class '#32770' --button OK)
+  printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+  printf '%s\n' "$out" | grep -q '^CLICKED ' || e2e_fail "could not press OK"
+}
+
+e2e_screenshot() {
+  local file="$E2E_ARTIFACTS/$1.png"
+  if import -display "$DISPLAY" -window root "$file" 2>>"$E2E_DIR/import.err"; then
+    e2e_log "screenshot $file"
+  else
+    e2e_fail "screenshot $file failed"
+  fi
+}
+
+# Waits for the stub to end and keeps its exit code in E2E_STUB_EXIT.
+e2e_wait_stub_exit() {
+  local limit=${1:-30} start=$SECONDS
+  while e2e_stub_running; do
+    if ((SECONDS - start >= limit)); then
+      e2e_fail "the installer (pid $E2E_STUB_PID) still runs after ${limit} s"
+      return 1
+    fi
+    sleep 0.2
+  done
+  wait "$E2E_STUB_PID"
+  E2E_STUB_EXIT=$?
+  e2e_log "installer ended with exit code $E2E_STUB_EXIT"
+}
+
+# Leaves the prefix empty for the next case, whatever this one left running.
+e2e_end_case() {
+  if e2e_stub_running; then
+    kill "$E2E_STUB_PID" 2>/dev/null
+  fi
+  wineserver -k >/dev/null 2>&1
+  timeout 20 wineserver -w >/dev/null 2>&1
+  E2E_STUB_PID=
+  return 0
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -u
+  case "${1:-}" in
+    start)
+      [ $# -eq 2 ] || {
+        echo "usage: $0 start STATEFILE" >&2
+        exit 2
+      }
+      # A previous run's environment that was never stopped goes first.
+      if [ -f "$2" ]; then
+        (e2e_attach "$2" >/dev/null 2>&1 && e2e_stop) || true
+        rm -f "$2"
+      fi
+      if ! e2e_start; then
+        e2e_stop
+        exit 1
+      fi
+      e2e_write_state "$2"
+      ;;
+    stop)
+      [ $# -eq 2 ] || {
+        echo "usage: $0 stop STATEFILE" >&2
+        exit 2
+      }
+      if [ -f "$2" ]; then
+        # shellcheck disable=SC1090
+        . "$2"
+        e2e_stop
+        rm -f "$2"
+      fi
+      ;;
+    *)
+      echo "usage: $0 start|stop STATEFILE   (or source it as a library)" >&2
+      exit 2
+      ;;
+  esac
+fi

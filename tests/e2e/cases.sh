@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# End-to-end cases of the installer stub under Wine.
+#
+#   cases.sh [--state STATEFILE] --stub SETUP.EXE --robot ROBOT.EXE
+#            --fixture-tool MAKE_FIXTURE_INSTALLER --artifacts DIR CASE...
+#
+# With --state the cases use the Wine environment that `wine-e2e.sh start
+# STATEFILE` left running (CTest's fixture); without it they make their own
+# and remove it at the end. Screenshots and logs go to DIR as CASE-STATE.png.
+# Cases: nothing_attached, damaged_header, valid_distribution.
+set -u
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../../scripts/wine-e2e.sh
+. "$here/../../scripts/wine-e2e.sh"
+
+state= stub= fixture_tool= cases=()
+E2E_ROBOT=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --state) state=$2; shift 2 ;;
+    --stub) stub=$2; shift 2 ;;
+    --robot) E2E_ROBOT=$2; shift 2 ;;
+    --fixture-tool) fixture_tool=$2; shift 2 ;;
+    --artifacts) E2E_ARTIFACTS=$2; shift 2 ;;
+    -*) echo "cases.sh: unknown option $1" >&2; exit 2 ;;
+    *) cases+=("$1"); shift ;;
+  esac
+done
+[ ${#cases[@]} -gt 0 ] || { echo "cases.sh: no case named" >&2; exit 2; }
+
+# Missing pieces are failures, never a silent pass.
+for pair in "installer stub (preset win64):$stub" "robot (preset win64):$E2E_ROBOT" \
+  "fixture tool:$fixture_tool"; do
+  file=${pair#*:}
+  if [ -z "$file" ] || [ ! -f "$file" ]; then
+    e2e_fail "no ${pair%%:*} at '${file}'"
+    exit 1
+  fi
+done
+E2E_ROBOT=$(cd "$(dirname "$E2E_ROBOT")" && pwd)/$(basename "$E2E_ROBOT")
+E2E_ARTIFACTS=${E2E_ARTIFACTS:-$PWD/e2e-artifacts}
+mkdir -p "$E2E_ARTIFACTS"
+E2E_ARTIFACTS=$(cd "$E2E_ARTIFACTS" && pwd)
+
+if [ -n "$state" ]; then
+  e2e_attach "$state" || exit 1
+else
+  e2e_start_owned || exit 1
+fi
+
+fixtures="$E2E_DIR/fixtures"
+mkdir -p "$fixtures"
+
+# The robot prints texts with newlines as "\n".
+terminated='\n\nInstallation terminated.'
+
+make_fixture() {
+  local out="$fixtures/$1.exe"
+  shift
+  "$fixture_tool" "$stub" "$out" "$@" >&2 || {
+    e2e_fail "the fixture tool failed ($?) for $out"
+    return 1
+  }
+  printf '%s\n' "$out"
+}
+
+# A fatal report at start-up: the box with the exact text, then OK ends the
+# process with exit code 0.
+fatal_report_case() {
+  local name=$1 want=$2
+  shift 2
+  local installer
+  installer=$(make_fixture "$name" "$@") || return 1
+  e2e_run_stub "$installer" || return 1
+  e2e_expect_message "$want" || return 1
+  e2e_screenshot "$name-message" || return 1
+  e2e_stub_running || { e2e_fail "the installer ended before OK was pressed"; return 1; }
+  e2e_click_ok || return 1
+  e2e_wait_stub_exit 30 || return 1
+  [ "$E2E_STUB_EXIT" = 0 ] || { e2e_fail "exit code $E2E_STUB_EXIT, wanted 0"; return 1; }
+}
+
+case_nothing_attached() {
+  fatal_report_case nothing_attached "Can't find attachments (3).$terminated" --nothing
+}
+
+case_damaged_header() {
+  # The first letter of the product name: found by its signature, refused by its checksum.
+  fatal_report_case damaged_header "Attachments corrupted (3).$terminated" --damage-byte 418
+}
+
+# Starts an installer that should show its background window, and checks the
+# window: it covers the work area (the whole screen of a bare X server), no
+# fatal report comes up, and the icon tiles get painted. Leaves it running;
+# the window's client rectangle is in bg_client, the screenshot NAME.png.
+show_background() {
+  local name=$1 installer out rect screen_w screen_h i
+  shift
+  installer=$(make_fixture "$name" "$@") || return 1
+  e2e_run_stub "$installer" || return 1
+  out=$(e2e_robot wait --class Install --timeout 30000)
+  printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+  printf '%s\n' "$out" | grep -q '^WINDOW ' || { e2e_fail "no background window"; return 1; }
+  screen_w=${E2E_SCREEN%%x*}
+  screen_h=${E2E_SCREEN#*x}
+  screen_h=${screen_h%%x*}
+  rect=$(printf '%s\n' "$out" | sed -n 's/^WINDOW .* rect=\([-0-9,]*\) .*/\1/p')
+  bg_client=$(printf '%s\n' "$out" | sed -n 's/^WINDOW .* client=\([-0-9,]*\) .*/\1/p')
+  [ "$rect" = "0,0,$screen_w,$screen_h" ] ||
+    { e2e_fail "background window at $rect, wanted 0,0,$screen_w,$screen_h"; return 1; }
+  # A fatal report would mean that the distribution was refused.
+  if out=$(e2e_robot message --timeout 1000) &&
+    printf '%s\n' "$out" | grep -q 'Installation terminated'; then
+    e2e_fail "fatal report: $(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')"
+    return 1
+  fi
+  for i in $(seq 1 20); do
+    e2e_screenshot "$name" || return 1
+    if python3 "$here/screen_check.py" tiles "$E2E_ARTIFACTS/$name.png" "$bg_client" >&2; then
+      return 0
+    fi
+    sleep 0.5
+  done
+  e2e_fail "the background window was never painted"
+}
+
+close_background() {
+  local out
+  out=$(e2e_robot close --class Install)
+  printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+  printf '%s\n' "$out" | grep -q '^CLOSED ' || { e2e_fail "could not close the window"; return 1; }
+  e2e_wait_stub_exit 30 || return 1
+  [ "$E2E_STUB_EXIT" = 0 ] || { e2e_fail "exit code $E2E_STUB_EXIT, wanted 0"; return 1; }
+}
+
+case_valid_distribution() {
+  # The same distribution without a build time shows no banner; the banner
+  # is what differs between the two pictures.
+  show_background valid_distribution-no-banner --build-time 0 || return 1
+  local plain="$E2E_ARTIFACTS/valid_distribution-no-banner.png" plain_client=$bg_client
+  close_background || return 1
+  e2e_end_case
+
+  show_background valid_distribution-background || return 1
+  [ "$bg_client" = "$plain_client" ] ||
+    { e2e_fail "client areas differ: $bg_client and $plain_client"; return 1; }
+  local i found=0
+  for i in $(seq 1 10); do
+    if python3 "$here/screen_check.py" banner "$E2E_ARTIFACTS/valid_distribution-background.png" \
+      "$plain" "$bg_client" >&2; then
+      found=1
+      break
+    fi
+    sleep 0.5
+    e2e_screenshot valid_distribution-background || return 1
+  done
+  [ "$found" = 1 ] || { e2e_fail "no banner"; return 1; }
+  close_background
+}
+
+status=0
+for name in "${cases[@]}"; do
+  if ! declare -F "case_$name" >/dev/null; then
+    e2e_fail "no case '$name'"
+    status=1
+    continue
+  fi
+  rm -f "$E2E_ARTIFACTS/$name"-*.png
+  e2e_log "case $name"
+  if "case_$name"; then
+    e2e_log "case $name: PASS"
+  else
+    e2e_log "case $name: FAIL (stub log: ${E2E_STUB_LOG:-none})"
+    e2e_screenshot "$name-failure" || true
+    e2e_robot list 2>/dev/null | sed 's/^/robot: /' >&2
+    status=1
+  fi
+  e2e_end_case
+done
+exit $status
