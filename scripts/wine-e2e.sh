@@ -105,6 +105,10 @@ e2e_start() {
     e2e_fail "wineboot failed: $(tail -n 5 "$E2E_DIR/wineboot.log")"
     return 1
   fi
+  # Without a window manager, Wine draws the captions and frames itself, so
+  # the screenshots show them.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f \
+    </dev/null >>"$E2E_DIR/wineboot.log" 2>&1 || e2e_log "could not turn off window decorations"
   wineserver -w
   e2e_log "prefix $WINEPREFIX ready in $((SECONDS - started)) s on display :$E2E_DISPLAY"
 }
@@ -176,7 +180,7 @@ e2e_run_stub() {
   }
   local dir="$WINEPREFIX/drive_c/e2e"
   mkdir -p "$dir" && cp "$exe" "$dir/setup.exe" || return 1
-  E2E_STUB_LOG="$E2E_ARTIFACTS/stub-$(date +%H%M%S)-$$.log"
+  E2E_STUB_LOG="$E2E_ARTIFACTS/$(basename "$exe" .exe).log"
   (cd "$dir" && exec wine 'C:\e2e\setup.exe' "$@" </dev/null >"$E2E_STUB_LOG" 2>&1) &
   E2E_STUB_PID=$!
   E2E_STUB_EXIT=

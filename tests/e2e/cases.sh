@@ -166,7 +166,7 @@ for name in "${cases[@]}"; do
     status=1
     continue
   fi
-  rm -f "$E2E_ARTIFACTS/$name"-*.png
+  rm -f "$E2E_ARTIFACTS/$name"*.png "$E2E_ARTIFACTS/$name"*.log
   e2e_log "case $name"
   if "case_$name"; then
     e2e_log "case $name: PASS"
