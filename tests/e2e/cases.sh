@@ -7,7 +7,8 @@
 # With --state the cases use the Wine environment that `wine-e2e.sh start
 # STATEFILE` left running (CTest's fixture); without it they make their own
 # and remove it at the end. Screenshots and logs go to DIR as CASE-STATE.png.
-# Cases: nothing_attached, damaged_header, valid_distribution.
+# Cases: nothing_attached, damaged_header, valid_distribution, and
+# given_installer (the installer named by E2E_INSTALLER).
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -156,6 +157,31 @@ case_valid_distribution() {
     e2e_screenshot valid_distribution-background || return 1
   done
   [ "$found" = 1 ] || { e2e_fail "no banner"; return 1; }
+  close_background
+}
+
+# Any installer (E2E_INSTALLER, e.g. one that mkdist built): the first screen
+# it shows, a dump of the page over the background if there is one, then
+# WM_CLOSE to the background window.
+case_given_installer() {
+  local installer=${E2E_INSTALLER:-} out i
+  [ -f "$installer" ] || { e2e_fail "no installer at '$installer' (E2E_INSTALLER)"; return 1; }
+  e2e_run_stub "$installer" || return 1
+  out=$(e2e_robot wait --class Install --timeout 30000)
+  printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+  bg_client=$(printf '%s\n' "$out" | sed -n 's/^WINDOW .* client=\([-0-9,]*\) .*/\1/p')
+  [ -n "$bg_client" ] || { e2e_fail "no background window"; return 1; }
+  # A page or a report may follow the background window; give it a moment.
+  if out=$(e2e_robot dump --class '#32770' --timeout 5000); then
+    printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+    sleep 0.5
+  fi
+  for i in $(seq 1 20); do
+    e2e_screenshot given_installer || return 1
+    python3 "$here/screen_check.py" tiles "$E2E_ARTIFACTS/given_installer.png" "$bg_client" >&2 &&
+      break
+    sleep 0.5
+  done
   close_background
 }
 
