@@ -10,6 +10,7 @@
 //   robot message   [--caption TEXT] [--timeout MS]          (class #32770)
 //   robot click     [--caption TEXT] [--class NAME] [--timeout MS] (--button TEXT | --id N)
 //   robot close     [--caption TEXT] [--class NAME] [--timeout MS]
+//   robot set-text  [--caption TEXT] [--class NAME] [--timeout MS] --id N --text TEXT
 //
 // The caption defaults to the installer's "ZAMO(R) Software Installation";
 // "--caption ''" (empty) matches any caption. Only visible windows count.
@@ -19,9 +20,11 @@
 // Output lines (the hwnd is hexadecimal, the text is always last):
 //   WINDOW hwnd=0x... pid=N class=NAME rect=L,T,R,B client=L,T,R,B text=TEXT
 //                                     (both rectangles in screen coordinates)
-//   CONTROL hwnd=0x... id=N class=NAME style=0x... visible=0|1 enabled=0|1 text=TEXT
+//   CONTROL hwnd=0x... id=N class=NAME style=0x... visible=0|1 enabled=0|1 checked=0|1|2 text=TEXT
+//                                     (checked only for buttons: BM_GETCHECK)
 //   MESSAGE text=TEXT                 (the text of a message box)
-//   CLICKED id=N text=TEXT            (BM_CLICK was posted)
+//   CLICKED id=N text=TEXT            (BM_CLICK was posted to an enabled button)
+//   SET id=N text=TEXT                (WM_SETTEXT was answered)
 //   CLOSED hwnd=0x...                 (WM_CLOSE was posted)
 //   GONE
 //   TIMEOUT what=...                  exit code 1
@@ -54,6 +57,7 @@ struct Query {
   DWORD timeoutMs = kDefaultTimeoutMs;
   const char* buttonText = nullptr;
   long buttonId = -1;
+  const char* newText = nullptr;  // set-text
 };
 
 // Prints text escaped so that it stays on one line and can be compared exactly.
@@ -180,10 +184,18 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
   ReadClass(child, cls, sizeof cls);
   ReadText(child, text, sizeof text);
   const LONG style = GetWindowLongA(child, GWL_STYLE);
-  std::printf("CONTROL hwnd=0x%llX id=%d class=%s style=0x%08lX visible=%d enabled=%d text=",
+  std::printf("CONTROL hwnd=0x%llX id=%d class=%s style=0x%08lX visible=%d enabled=%d ",
               static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(child)),
               GetDlgCtrlID(child), cls, static_cast<unsigned long>(style),
               IsWindowVisible(child) ? 1 : 0, IsWindowEnabled(child) ? 1 : 0);
+  if (lstrcmpiA(cls, "Button") == 0) {
+    DWORD_PTR check = 0;
+    if (!SendMessageTimeoutA(child, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kTextTimeoutMs, &check)) {
+      check = 0;
+    }
+    std::printf("checked=%u ", static_cast<unsigned>(check));
+  }
+  std::printf("text=");
   PrintEscaped(text);
   std::fputc('\n', stdout);
   return TRUE;
@@ -250,8 +262,8 @@ void PrintTimeout(const Query& query) {
 
 int Usage() {
   std::printf(
-      "ERROR usage: robot list | wait | wait-gone | dump | message | close | click"
-      " [--caption TEXT] [--class NAME] [--timeout MS] [--button TEXT | --id N]\n");
+      "ERROR usage: robot list | wait | wait-gone | dump | message | close | click | set-text"
+      " [--caption TEXT] [--class NAME] [--timeout MS] [--button TEXT | --id N] [--text TEXT]\n");
   return 2;
 }
 
@@ -337,6 +349,13 @@ int CommandClick(const Query& query) {
   }
   char text[kTextSize];
   ReadText(context.found, text, sizeof text);
+  if (!IsWindowEnabled(context.found)) {
+    // A disabled button ignores BM_CLICK; say so rather than pretend.
+    std::printf("ERROR button id=%d is disabled text=", GetDlgCtrlID(context.found));
+    PrintEscaped(text);
+    std::fputc('\n', stdout);
+    return 2;
+  }
   if (!PostMessageA(context.found, BM_CLICK, 0, 0)) {
     std::printf("ERROR PostMessage failed (%lu)\n", static_cast<unsigned long>(GetLastError()));
     return 2;
@@ -359,6 +378,33 @@ int CommandClose(const Query& query) {
   }
   std::printf("CLOSED hwnd=0x%llX\n",
               static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+  return 0;
+}
+
+int CommandSetText(const Query& query) {
+  if (query.buttonId < 0 || !query.newText) return Usage();
+  HWND window = WaitForWindow(query);
+  if (!window) {
+    PrintTimeout(query);
+    return 1;
+  }
+  HWND control = GetDlgItem(window, static_cast<int>(query.buttonId));
+  if (!control) {
+    std::printf("ERROR no control id=%ld\n", query.buttonId);
+    return 2;
+  }
+  // Sent, not posted: the system copies the text into the other process only
+  // for a sent WM_SETTEXT. An edit control answers at once.
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(query.newText),
+                           SMTO_ABORTIFHUNG, kTextTimeoutMs, &result) ||
+      !result) {
+    std::printf("ERROR WM_SETTEXT was not accepted by id=%ld\n", query.buttonId);
+    return 2;
+  }
+  std::printf("SET id=%ld text=", query.buttonId);
+  PrintEscaped(query.newText);
+  std::fputc('\n', stdout);
   return 0;
 }
 
@@ -394,6 +440,8 @@ int main(int argc, char** argv) {
       query.timeoutMs = static_cast<DWORD>(number);
     } else if (std::strcmp(option, "--button") == 0) {
       query.buttonText = value;
+    } else if (std::strcmp(option, "--text") == 0) {
+      query.newText = value;
     } else if (std::strcmp(option, "--id") == 0) {
       if (!ParseNumber(value, &number)) return Usage();
       query.buttonId = number;
@@ -408,5 +456,6 @@ int main(int argc, char** argv) {
   if (std::strcmp(command, "message") == 0) return CommandMessage(query);
   if (std::strcmp(command, "click") == 0) return CommandClick(query);
   if (std::strcmp(command, "close") == 0) return CommandClose(query);
+  if (std::strcmp(command, "set-text") == 0) return CommandSetText(query);
   return Usage();
 }
