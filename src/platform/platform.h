@@ -75,29 +75,29 @@ struct Platform {
   void (*Close)(PlatformFile* file);
 
   // --- the file system
-  int32_t (*GetFileAttributes)(const char* path);  // attribute word, or -1 when missing
-  bool (*SetFileAttributes)(const char* path, uint32_t attributes);
-  bool (*CreateDirectory)(const char* path);
-  bool (*RemoveDirectory)(const char* path);
-  bool (*DeleteFile)(const char* path);
+  int32_t (*QueryAttributes)(const char* path);  // attribute word, or -1 when missing
+  bool (*ChangeAttributes)(const char* path, uint32_t attributes);
+  bool (*MakeFolder)(const char* path);
+  bool (*RemoveFolder)(const char* path);
+  bool (*RemoveFile)(const char* path);
 
   // --- winsvc: Windows facts, rights, folder listings, current folder, free space
   // Fills the version fields (versionRecordSize stays 0 when no version could be
   // obtained), the machine's processor and the WOW64 flag.
-  void (*GatherWindowsFacts)(WindowsFacts* facts);
+  void (*QueryWindowsFacts)(WindowsFacts* facts);
   // The Administrators group is present and enabled for the calling thread.
-  bool (*IsAdministrator)();
+  bool (*QueryAdministrator)();
   // Starts a listing of the entries that match pattern (wildcards '*' and
   // '?'); fills the first entry. Null when nothing matches or it fails.
-  PlatformFind* (*FindFirst)(const char* pattern, FoundFile* found);
-  bool (*FindNext)(PlatformFind* find, FoundFile* found);  // false when no entry is left
-  void (*FindClose)(PlatformFind* find);
+  PlatformFind* (*ListFirst)(const char* pattern, FoundFile* found);
+  bool (*ListNext)(PlatformFind* find, FoundFile* found);  // false when no entry is left
+  void (*ListClose)(PlatformFind* find);
   // The length of the current folder's text; the text and its terminator are
   // written only when the length is below capacity. 0 on failure.
-  size_t (*GetCurrentFolder)(char* buffer, size_t capacity);
+  size_t (*QueryCurrentFolder)(char* buffer, size_t capacity);
   // The free space of the drive whose root is given ("C:\\"); false when it
   // cannot be asked.
-  bool (*GetDiskFreeSpace)(const char* root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
+  bool (*QueryDiskFreeSpace)(const char* root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
                            uint32_t* freeClusters);
 };
 

@@ -1,8 +1,7 @@
 // The POSIX backend's Windows facts, folder listings, current folder and free
 // space. There is no Windows here: the facts stay empty (no release holds)
 // and nobody has administrator rights. Paths have '\' turned into '/';
-// folders list as 0x10, regular files as 0x20, plus 0x1 when the owner may
-// not write.
+// attributes are made as the backend's QueryAttributes makes them.
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -66,6 +65,7 @@ bool ReadMatching(PlatformFind* find, FoundFile* found) {
       found->attributes = kAttrDirectory;
     } else {
       found->attributes = kAttrArchive | ((info.st_mode & S_IWUSR) ? 0u : kAttrReadOnly);
+      if (!S_ISREG(info.st_mode)) found->attributes |= kAttrSystem;  // devices, pipes, sockets
     }
     PackLocalTime(info.st_mtime, &found->dosDate, &found->dosTime);
     found->size = static_cast<uint64_t>(info.st_size);

@@ -68,7 +68,7 @@ bool StartsAtRoot(const PathParts& parts) { return IsPathSeparator(*parts.afterD
 
 int32_t GetPathAttributes(const char* path) {
   if (path == nullptr) return -1;
-  int32_t attributes = Sys().GetFileAttributes(path);
+  int32_t attributes = Sys().QueryAttributes(path);
   if (attributes == -1) return -1;
   PathParts parts;
   SplitPath(path, &parts);
@@ -116,7 +116,7 @@ bool MakeDirectoryPath(char* path) {
     int32_t attributes = GetPathAttributes(path);
     bool ok = true;
     if (attributes == -1) {
-      ok = Sys().CreateDirectory(path);
+      ok = Sys().MakeFolder(path);
     } else if (!(attributes & kAttrDirectory)) {
       ok = false;  // a file stands in the way; the last-error value is left alone
     }
@@ -284,7 +284,7 @@ char* MakeSearchPattern(const char* path) {
 int FindDirEntry(const char* pattern, DirEntry* entry) {
   if (pattern != nullptr) {
     if (entry->listing != nullptr) {
-      Sys().FindClose(entry->listing);
+      Sys().ListClose(entry->listing);
       entry->listing = nullptr;
     }
     entry->mode = 0;
@@ -304,14 +304,14 @@ int FindDirEntry(const char* pattern, DirEntry* entry) {
   for (;;) {
     bool have;
     if (pattern != nullptr) {
-      entry->listing = Sys().FindFirst(pattern, &found);
+      entry->listing = Sys().ListFirst(pattern, &found);
       have = entry->listing != nullptr;
       pattern = nullptr;
     } else {
-      have = entry->listing != nullptr && Sys().FindNext(entry->listing, &found);
+      have = entry->listing != nullptr && Sys().ListNext(entry->listing, &found);
     }
     if (!have) {
-      if (entry->listing != nullptr) Sys().FindClose(entry->listing);
+      if (entry->listing != nullptr) Sys().ListClose(entry->listing);
       entry->listing = nullptr;
       return kDirEntryEnd;
     }
@@ -353,7 +353,7 @@ char* FormatDirEntry(const DirEntry& entry) {
 
 char* GetCurrentFolder() {
   char buffer[kPathBuffer];
-  size_t length = Sys().GetCurrentFolder(buffer, sizeof buffer);
+  size_t length = Sys().QueryCurrentFolder(buffer, sizeof buffer);
   if (length == 0 || length >= kPathBuffer) return nullptr;
   return CopyText(buffer, length);
 }
@@ -367,7 +367,7 @@ bool RemoveDirectoryPath(char* path) {
   if (length > 0 && IsPathSeparator(path[length - 1])) path[--length] = '\0';
 
   for (;;) {
-    if (!Sys().RemoveDirectory(path)) return false;
+    if (!Sys().RemoveFolder(path)) return false;
     // The parent: cut at the last separator that lies after afterDrive (never
     // at afterDrive itself, so the drive root is never tried).
     char* cut = path + length;
@@ -384,7 +384,7 @@ uint32_t GetDiskFreeBytes(int drive) {
   uint32_t sectorsPerCluster = 0;
   uint32_t bytesPerSector = 0;
   uint32_t freeClusters = 0;
-  if (!Sys().GetDiskFreeSpace(root, &sectorsPerCluster, &bytesPerSector, &freeClusters)) {
+  if (!Sys().QueryDiskFreeSpace(root, &sectorsPerCluster, &bytesPerSector, &freeClusters)) {
     sectorsPerCluster = bytesPerSector = freeClusters = 0;
   }
   double bytes = static_cast<double>(sectorsPerCluster) * bytesPerSector * freeClusters;

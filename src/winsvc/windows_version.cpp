@@ -178,7 +178,7 @@ bool IsForeignReleaseFolder(const char* folderName, const WindowsFacts& facts) {
 const WindowsFacts& GatherWindowsFacts() {
   if (g_facts.versionRecordSize == 0) {
     WindowsFacts fresh = {};
-    Sys().GatherWindowsFacts(&fresh);
+    Sys().QueryWindowsFacts(&fresh);
     g_facts = fresh;
   }
   return g_facts;
@@ -217,6 +217,6 @@ bool IsForeignReleaseFolder(const char* folderName) {
   return IsForeignReleaseFolder(folderName, GatherWindowsFacts());
 }
 
-bool IsAdministrator() { return Sys().IsAdministrator(); }
+bool IsAdministrator() { return Sys().QueryAdministrator(); }
 
 }  // namespace inst
