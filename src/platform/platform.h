@@ -68,6 +68,11 @@ struct Platform {
   bool (*CreateDirectory)(const char* path);
   bool (*RemoveDirectory)(const char* path);
   bool (*DeleteFile)(const char* path);
+
+  // --- install record
+  // Opens for writing at the end (every write lands after what the file holds),
+  // creating the file when it is missing. Null when it cannot be opened.
+  PlatformFile* (*OpenAppend)(const char* path);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything
