@@ -248,7 +248,7 @@ void MergeInstallRecordBefore() {
     Sys().Close(record);
     Sys().Close(temp);
     // A record that did not reach the temporary record in full stays.
-    if (copied) Sys().DeleteFile(recordPath);
+    if (copied) Sys().RemoveFile(recordPath);
   } else {
     if (record) Sys().Close(record);
     if (temp) Sys().Close(temp);
@@ -287,7 +287,7 @@ void MergeInstallRecordAfter() {
     bool written = WriteLines(&stream, merged, false);
     Sys().Close(record);
     // The older lines are dropped only once they stand in install.ini.
-    if (written) Sys().DeleteFile(tempPath);
+    if (written) Sys().RemoveFile(tempPath);
   }
   FreeLines(merged);
   std::free(recordPath);

@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,6 +15,7 @@
 
 #include "shell/install_state.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -44,15 +42,10 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 class InstallRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/install_record_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path().string();
     std::snprintf(g_install.DestFolders[0], sizeof g_install.DestFolders[0], "%s", folder_.c_str());
   }
-  void TearDown() override {
-    std::filesystem::remove_all(folder_);
-    g_install.DestFolders[0][0] = '\0';
-  }
+  void TearDown() override { g_install.DestFolders[0][0] = '\0'; }
 
   std::string Record() const { return folder_ + "/install.ini"; }
   std::string Temp() const { return folder_ + "/install.ini.tmp"; }
@@ -81,6 +74,7 @@ class InstallRecordTest : public ::testing::Test {
   }
 
   FakePlatform fake_;
+  TempDir temp_;
   std::string folder_;
 };
 
