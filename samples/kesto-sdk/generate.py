@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample KESTO SDK tree that our test distributions are made from.
 
-    generate.py OUTDIR      writes OUTDIR/sdk (folder 0) and OUTDIR/dll (folder 1)
+    generate.py OUTDIR      writes OUTDIR/sdk (folder 0), OUTDIR/dll (folder 1)
+                            and OUTDIR/manifest.txt (the builder's entry order)
 
 Everything is generated here, deterministically: the same script writes the
 same bytes on every machine and every run (our own pseudo-random generator, no
@@ -165,7 +166,11 @@ def banner(name, about):
             f" * KESTO imaging library {VERSION} for SORVI(R) frame grabbers.\n"
             " * Copyright (C) 2004-2023 ZAMO. All rights reserved.\n *\n"
             " * Part of the KESTO software development kit. See KESTO.HTM for the\n"
-            " * full reference and KESTORLS.TXT for the latest changes.\n */\n\n")
+            " * full reference and KESTORLS.TXT for the latest changes.\n *\n"
+            " * Include kesto.h rather than this file: it includes every header of the\n"
+            " * library in the right order. All functions use the KESTO_CALL calling\n"
+            " * convention and return KESTO_OK or one of the KESTO_ERR_ codes of\n"
+            " * kestoerr.h; kestoErrorText gives the text of a code.\n */\n\n")
 
 
 def guard(name):
@@ -420,6 +425,7 @@ def archive(name, size, flavour):
         strings = ("\0".join(f"{flavour} {module[3]} {n}" for n in VERBS) + "\0").encode("ascii")
         obj = struct.pack("<HHIIHH", 0x14C, 3, BUILD_TIME, 0, 0, 0) + code + strings
         room = size - len(out) - 60
+        room -= (len(out) + 60 + room) % 2  # members start at even offsets
         if room <= len(obj) + 64:
             member(obj_name[:16], obj[:max(room, 0)])
             break
@@ -555,9 +561,24 @@ def rc_example(name, title):
 
 
 def h_example(name):
-    return crlf(f"// {name} -- control ids shared by the KESTO C++ examples.\n\n#pragma once\n\n"
-                "#define IDD_MAIN   100\n#define IDC_STATUS 101\n#define IDC_LIVE   102\n#define IDC_SNAP   103\n"
-                "#define IDC_SAVE   104\n#define IDC_TRIG   105\n")
+    ids = [("IDD_MAIN", "the main dialog of every C++ example"),
+           ("IDC_STATUS", "static text: what the example is doing"),
+           ("IDC_LIVE", "button: start or stop the live display"),
+           ("IDC_SNAP", "button: snap one frame"),
+           ("IDC_SAVE", "button: save the last frame as a BMP file"),
+           ("IDC_TRIG", "check box: wait for the external trigger"),
+           ("IDC_STROBE", "check box: fire the strobe with each frame"),
+           ("IDC_LUT", "combo box: the lookup table to load"),
+           ("IDC_OVERLAY", "check box: draw the overlay over the image"),
+           ("IDC_FORMAT", "combo box: the pixel format to convert to"),
+           ("IDC_COUNT", "static text: frames grabbed so far"),
+           ("IDC_BOARD", "combo box: the board to use, when several are fitted")]
+    out = [f"// {name} -- control ids shared by the KESTO C++ examples.\n//\n"
+           "// The examples share one set of ids so that one resource script can serve\n"
+           "// several of them; an example ignores the controls it does not use.\n\n#pragma once\n\n"]
+    for i, (ident, what) in enumerate(ids):
+        out.append(f"#define {ident:<12} {100 + i:>4}  // {what}\n")
+    return crlf("".join(out))
 
 
 def vb_example(name, title, dotnet):
@@ -704,6 +725,23 @@ def build_tree():
     return tree
 
 
+def manifest(tree):
+    """The builder's entry order: the notes, the manual, the headers, the
+    libraries, the examples in the order of their shortcuts, then the DLL for
+    the Windows system folder. Every file is packed when that makes it smaller
+    (the pictures are not, and end up stored)."""
+    def rank(path):
+        top = path.split("/", 1)[0]
+        order = {"doc": 1, "inc": 2, "lib": 3, "examples": 4}.get(top, 0)
+        if order == 4:
+            return (order, [p for p, _ in EXAMPLES].index(path), path)
+        return (order, 0 if path == "doc/KESTO.HTM" else 1, path.lower())
+    out = ["# Entry order of the sample KESTO distribution, written by generate.py.\n"]
+    out += [f"file 0 {path}\n" for path in sorted(tree, key=rank)]
+    out.append("file 1 kestownt.dll\n")
+    return "".join(out).encode("ascii")
+
+
 def write_tree(out_dir, tree):
     sdk = os.path.join(out_dir, "sdk")
     dll_dir = os.path.join(out_dir, "dll")
@@ -738,6 +776,8 @@ def main():
     if os.path.exists(os.path.join(out_dir, "sdk")) or os.path.exists(os.path.join(out_dir, "dll")):
         sys.exit(f"generate.py: {out_dir} already holds a tree; remove it first")
     write_tree(out_dir, tree)
+    with open(os.path.join(out_dir, "manifest.txt"), "wb") as f:
+        f.write(manifest(tree))
 
 
 if __name__ == "__main__":
