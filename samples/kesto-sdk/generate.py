@@ -689,7 +689,8 @@ def distribution_notes(tree):
     out = [f"KESTO {VERSION} Distribution\n", "=" * 22 + "\n\n",
            "This file describes the files installed with the KESTO software development\n"
            "kit. Paths are relative to the installation folder; kestownt.dll is also\n"
-           "copied to the Windows system folder.\n\n"]
+           "copied to the Windows system folder. It is the one redistributable file\n"
+           "of the kit: see section 2 of the licence agreement.\n\n"]
     for path in sorted(tree, key=str.lower):
         top = path.split("/", 1)[0]
         kind = DESCRIPTIONS.get(top, "notes")
