@@ -111,6 +111,8 @@ const MergeCase kMergeCases[] = {
      kPrefix1023 + "new\r\n" + kPrefix1023 + "old\r\n"},
     {"LongLineWhoseTailEqualsAnEarlierLineStaysWhole", kPrefix1023 + "tail=1\r\nz=9\r\n", std::nullopt,
      "tail=1\r\n", "tail=1\r\n" + kPrefix1023 + "tail=1\r\nz=9\r\n"},
+    {"CrLfAcrossTheReadBuffer", std::string(511, 'k') + "\r\nb=2\r\n", std::nullopt, std::nullopt,
+     std::string(511, 'k') + "\r\nb=2\r\n"},
     {"BareLineFeedsBecomeCrLf", "a=1\nb=2\n", std::nullopt, std::nullopt, "a=1\r\nb=2\r\n"},
     {"LoneCarriageReturnIsText", "a=1\rb\r\n", std::nullopt, std::nullopt, "a=1\rb\r\n"},
 };
