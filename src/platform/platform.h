@@ -99,6 +99,11 @@ struct Platform {
   // cannot be asked.
   bool (*QueryDiskFreeSpace)(const char* root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
                            uint32_t* freeClusters);
+
+  // --- install record
+  // Opens for writing at the end (every write lands after what the file holds),
+  // creating the file when it is missing. Null when it cannot be opened.
+  PlatformFile* (*OpenAppend)(const char* path);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything

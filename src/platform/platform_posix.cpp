@@ -111,6 +111,10 @@ bool RemoveFile(const char* path) {
   return unlink(HostPath(path).c_str()) == 0;
 }
 
+PlatformFile* OpenAppend(const char* path) {
+  return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "ab"));
+}
+
 const Platform kPosixPlatform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -138,6 +142,8 @@ const Platform kPosixPlatform = {
     .ListClose = PosixFindClose,
     .QueryCurrentFolder = PosixGetCurrentFolder,
     .QueryDiskFreeSpace = PosixGetDiskFreeSpace,
+    // install record
+    .OpenAppend = OpenAppend,
 };
 
 }  // namespace
