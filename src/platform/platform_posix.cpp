@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/winsvc_backend.h"
 
 namespace inst {
 
@@ -110,6 +111,10 @@ bool RemoveFile(const char* path) {
   return unlink(HostPath(path).c_str()) == 0;
 }
 
+PlatformFile* OpenAppend(const char* path) {
+  return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "ab"));
+}
+
 const Platform kPosixPlatform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -129,6 +134,16 @@ const Platform kPosixPlatform = {
     .MakeFolder = MakeFolder,
     .RemoveFolder = RemoveFolder,
     .RemoveFile = RemoveFile,
+    // winsvc (platform/winsvc_backend.h)
+    .QueryWindowsFacts = PosixGatherWindowsFacts,
+    .QueryAdministrator = PosixIsAdministrator,
+    .ListFirst = PosixFindFirst,
+    .ListNext = PosixFindNext,
+    .ListClose = PosixFindClose,
+    .QueryCurrentFolder = PosixGetCurrentFolder,
+    .QueryDiskFreeSpace = PosixGetDiskFreeSpace,
+    // install record
+    .OpenAppend = OpenAppend,
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/winsvc_backend.h"
 
 namespace inst {
 
@@ -81,6 +82,19 @@ bool RemoveFolder(const char* path) { return RemoveDirectoryA(path) != 0; }
 
 bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
 
+PlatformFile* OpenAppend(const char* path) {
+  // Write access and a move to the end rather than FILE_APPEND_DATA: the same
+  // on every Windows release, and the installer is the file's only writer.
+  HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (SetFilePointer(handle, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  return AsFile(handle);
+}
+
 const Platform kWin32Platform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -100,6 +114,16 @@ const Platform kWin32Platform = {
     .MakeFolder = MakeFolder,
     .RemoveFolder = RemoveFolder,
     .RemoveFile = RemoveFile,
+    // winsvc (platform/winsvc_backend.h)
+    .QueryWindowsFacts = Win32GatherWindowsFacts,
+    .QueryAdministrator = Win32IsAdministrator,
+    .ListFirst = Win32FindFirst,
+    .ListNext = Win32FindNext,
+    .ListClose = Win32FindClose,
+    .QueryCurrentFolder = Win32GetCurrentFolder,
+    .QueryDiskFreeSpace = Win32GetDiskFreeSpace,
+    // install record
+    .OpenAppend = OpenAppend,
 };
 
 }  // namespace

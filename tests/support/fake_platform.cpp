@@ -40,6 +40,14 @@ size_t FormatSystemMessage(uint32_t, char* buffer, size_t capacity) {
   return length;
 }
 
+void QueryWindowsFacts(inst::WindowsFacts* facts) {
+  FakePlatform& fake = FakePlatform::Current();
+  ++fake.windowsFactQueries;
+  *facts = fake.windowsFacts;
+}
+
+bool QueryAdministrator() { return FakePlatform::Current().administrator; }
+
 }  // namespace
 
 FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::Sys()) {
@@ -50,12 +58,16 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.GetLastErrorCode = GetLastErrorCode;
   table.SetLastErrorCode = SetLastErrorCode;
   table.FormatSystemMessage = FormatSystemMessage;
+  table.QueryWindowsFacts = QueryWindowsFacts;
+  table.QueryAdministrator = QueryAdministrator;
+  inst::ForgetWindowsFacts();
   g_current = this;
   inst::SetPlatform(&table);
 }
 
 FakePlatform::~FakePlatform() {
   inst::SetPlatform(previous_);
+  inst::ForgetWindowsFacts();
   g_current = nullptr;
 }
 
