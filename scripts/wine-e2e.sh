@@ -70,14 +70,14 @@ e2e_export_env() {
 # Starts Xvfb on a display it chooses itself (-displayfd), so parallel runs
 # never race for a number.
 e2e_start_xvfb() {
-  local fifo_file="$E2E_DIR/display" i
-  : >"$fifo_file"
+  local display_file="$E2E_DIR/display" _
+  : >"$display_file"
   setsid Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp -noreset \
-    3>"$fifo_file" </dev/null >"$E2E_DIR/xvfb.log" 2>&1 &
+    3>"$display_file" </dev/null >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
-  for i in $(seq 1 100); do
-    if [ -s "$fifo_file" ]; then
-      E2E_DISPLAY=$(tr -dc '0-9' <"$fifo_file")
+  for _ in $(seq 1 100); do
+    if [ -s "$display_file" ]; then
+      E2E_DISPLAY=$(tr -dc '0-9' <"$display_file")
       if [ -n "$E2E_DISPLAY" ] && xdpyinfo -display ":$E2E_DISPLAY" >/dev/null 2>&1; then
         return 0
       fi
@@ -127,8 +127,8 @@ e2e_stop() {
   fi
   if [ -n "${E2E_XVFB_PID:-}" ] && kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
     kill "$E2E_XVFB_PID" 2>/dev/null
-    local i
-    for i in $(seq 1 50); do
+    local _
+    for _ in $(seq 1 50); do
       kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
@@ -188,10 +188,10 @@ e2e_run_stub() {
 }
 
 e2e_robot() {
-  [ -n "${E2E_ROBOT:-}" ] && [ -f "$E2E_ROBOT" ] || {
+  if [ -z "${E2E_ROBOT:-}" ] || [ ! -f "$E2E_ROBOT" ]; then
     e2e_fail "no robot (E2E_ROBOT=${E2E_ROBOT:-})"
     return 1
-  }
+  fi
   # The robot writes to a file, not to the caller's pipe: a wineserver or
   # helper process that Wine starts on the way would inherit the pipe and keep
   # a $(...) waiting. Each call is bounded; its own waits end by themselves.

@@ -9,14 +9,16 @@
 # and remove it at the end. Screenshots and logs go to DIR as CASE-STATE.png.
 # Cases: nothing_attached, damaged_header, valid_distribution, and
 # given_installer (the installer named by E2E_INSTALLER).
+# shellcheck disable=SC2317  # the case functions are called by name
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../../scripts/wine-e2e.sh
+# shellcheck source-path=SCRIPTDIR/../..
+# shellcheck source=scripts/wine-e2e.sh
 . "$here/../../scripts/wine-e2e.sh"
 
-state= stub= fixture_tool= cases=()
-E2E_ROBOT=
+state='' stub='' fixture_tool='' cases=()
+E2E_ROBOT=''
 while [ $# -gt 0 ]; do
   case "$1" in
     --state) state=$2; shift 2 ;;
@@ -96,7 +98,7 @@ case_damaged_header() {
 # fatal report comes up, and the icon tiles get painted. Leaves it running;
 # the window's client rectangle is in bg_client, the screenshot NAME.png.
 show_background() {
-  local name=$1 installer out rect screen_w screen_h i
+  local name=$1 installer out rect screen_w screen_h _
   shift
   installer=$(make_fixture "$name" "$@") || return 1
   e2e_run_stub "$installer" || return 1
@@ -116,7 +118,7 @@ show_background() {
     e2e_fail "fatal report: $(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')"
     return 1
   fi
-  for i in $(seq 1 20); do
+  for _ in $(seq 1 20); do
     e2e_screenshot "$name" || return 1
     if python3 "$here/screen_check.py" tiles "$E2E_ARTIFACTS/$name.png" "$bg_client" >&2; then
       return 0
@@ -146,8 +148,8 @@ case_valid_distribution() {
   show_background valid_distribution-background || return 1
   [ "$bg_client" = "$plain_client" ] ||
     { e2e_fail "client areas differ: $bg_client and $plain_client"; return 1; }
-  local i found=0
-  for i in $(seq 1 10); do
+  local _ found=0
+  for _ in $(seq 1 10); do
     if python3 "$here/screen_check.py" banner "$E2E_ARTIFACTS/valid_distribution-background.png" \
       "$plain" "$bg_client" >&2; then
       found=1
@@ -164,7 +166,7 @@ case_valid_distribution() {
 # it shows, a dump of the page over the background if there is one, then
 # WM_CLOSE to the background window.
 case_given_installer() {
-  local installer=${E2E_INSTALLER:-} out i
+  local installer=${E2E_INSTALLER:-} out _
   [ -f "$installer" ] || { e2e_fail "no installer at '$installer' (E2E_INSTALLER)"; return 1; }
   e2e_run_stub "$installer" || return 1
   out=$(e2e_robot wait --class Install --timeout 30000)
@@ -176,7 +178,7 @@ case_given_installer() {
     printf '%s\n' "$out" | sed 's/^/robot: /' >&2
     sleep 0.5
   fi
-  for i in $(seq 1 20); do
+  for _ in $(seq 1 20); do
     e2e_screenshot given_installer || return 1
     python3 "$here/screen_check.py" tiles "$E2E_ARTIFACTS/given_installer.png" "$bg_client" >&2 &&
       break
