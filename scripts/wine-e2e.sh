@@ -14,6 +14,7 @@
 #   e2e_expect_message TEXT   waits for a message box and compares its text
 #                             (TEXT escaped as the robot prints it: "\n" for newline)
 #   e2e_click_ok              presses OK in the message box
+#   e2e_cancel_installation NAME  Cancel on the page, Yes to "Terminate installation?"
 #   e2e_screenshot NAME       the whole screen into $E2E_ARTIFACTS/NAME.png
 #   e2e_wait_stub_exit [SECS] waits for the stub; E2E_STUB_EXIT; fails on timeout
 #   e2e_end_case              ends every program of the prefix (between cases)
@@ -204,10 +205,12 @@ e2e_robot() {
 
 e2e_stub_running() { [ -n "${E2E_STUB_PID:-}" ] && kill -0 "$E2E_STUB_PID" 2>/dev/null; }
 
-# Waits for the message box of the installer and checks its exact text.
+# Waits for the message box of the installer and checks its exact text;
+# further arguments go to the robot (e.g. --has-button Yes).
 e2e_expect_message() {
   local want=$1 out got
-  out=$(e2e_robot message --timeout "${2:-30000}")
+  shift
+  out=$(e2e_robot message --timeout 30000 "$@")
   printf '%s\n' "$out" | sed 's/^/robot: /' >&2
   got=$(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')
   if [ "$got" != "$want" ]; then
@@ -222,6 +225,20 @@ e2e_click_ok() {
   out=$(e2e_robot click --class '#32770' --button OK)
   printf '%s\n' "$out" | sed 's/^/robot: /' >&2
   printf '%s\n' "$out" | grep -q '^CLICKED ' || e2e_fail "could not press OK"
+}
+
+# Ends the installer the way a user does from a page: Cancel, then Yes to
+# "Terminate installation?". NAME: the screenshot of the question.
+e2e_cancel_installation() {
+  local name=$1 out
+  out=$(e2e_robot click --class '#32770' --has-button Cancel --button Cancel)
+  printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+  printf '%s\n' "$out" | grep -q '^CLICKED ' || { e2e_fail "could not press Cancel"; return 1; }
+  e2e_expect_message "Terminate installation?" --has-button Yes || return 1
+  e2e_screenshot "$name" || return 1
+  out=$(e2e_robot click --class '#32770' --has-button No --button Yes)
+  printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+  printf '%s\n' "$out" | grep -q '^CLICKED ' || { e2e_fail "could not press Yes"; return 1; }
 }
 
 e2e_screenshot() {

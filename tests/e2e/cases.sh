@@ -118,6 +118,11 @@ show_background() {
     e2e_fail "fatal report: $(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')"
     return 1
   fi
+  # When the wizard runs, its first page comes up over the background; both
+  # pictures of a comparison must show it.
+  if e2e_robot wait --class '#32770' --has-button Cancel --timeout 3000 >/dev/null; then
+    sleep 0.5
+  fi
   for _ in $(seq 1 20); do
     e2e_screenshot "$name" || return 1
     if python3 "$here/screen_check.py" tiles "$E2E_ARTIFACTS/$name.png" "$bg_client" >&2; then
@@ -128,8 +133,17 @@ show_background() {
   e2e_fail "the background window was never painted"
 }
 
+# Ends the installer: with only the background window up, WM_CLOSE to it;
+# with a page over it (the wizard runs), Cancel and Yes to the question, as a
+# user would (closing the owner of a modal page is no way out of the wizard).
 close_background() {
-  local out
+  local name=$1 out
+  if e2e_robot wait --class '#32770' --has-button Cancel --timeout 500 >/dev/null; then
+    e2e_cancel_installation "$name-terminate" || return 1
+    e2e_wait_stub_exit 30 || return 1
+    [ "$E2E_STUB_EXIT" = 0 ] || { e2e_fail "exit code $E2E_STUB_EXIT, wanted 0"; return 1; }
+    return 0
+  fi
   out=$(e2e_robot close --class Install)
   printf '%s\n' "$out" | sed 's/^/robot: /' >&2
   printf '%s\n' "$out" | grep -q '^CLOSED ' || { e2e_fail "could not close the window"; return 1; }
@@ -142,7 +156,7 @@ case_valid_distribution() {
   # is what differs between the two pictures.
   show_background valid_distribution-no-banner --build-time 0 || return 1
   local plain="$E2E_ARTIFACTS/valid_distribution-no-banner.png" plain_client=$bg_client
-  close_background || return 1
+  close_background valid_distribution-no-banner || return 1
   e2e_end_case
 
   show_background valid_distribution-background || return 1
@@ -159,7 +173,7 @@ case_valid_distribution() {
     e2e_screenshot valid_distribution-background || return 1
   done
   [ "$found" = 1 ] || { e2e_fail "no banner"; return 1; }
-  close_background
+  close_background valid_distribution
 }
 
 # Any installer (E2E_INSTALLER, e.g. one that mkdist built): the first screen
@@ -174,7 +188,7 @@ case_given_installer() {
   bg_client=$(printf '%s\n' "$out" | sed -n 's/^WINDOW .* client=\([-0-9,]*\) .*/\1/p')
   [ -n "$bg_client" ] || { e2e_fail "no background window"; return 1; }
   # A page or a report may follow the background window; give it a moment.
-  if out=$(e2e_robot dump --class '#32770' --timeout 5000); then
+  if out=$(e2e_robot dump --class '#32770' --timeout 3000); then
     printf '%s\n' "$out" | sed 's/^/robot: /' >&2
     sleep 0.5
   fi
@@ -184,7 +198,7 @@ case_given_installer() {
       break
     sleep 0.5
   done
-  close_background
+  close_background given_installer
 }
 
 status=0

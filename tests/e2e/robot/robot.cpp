@@ -13,7 +13,9 @@
 //   robot set-text  [--caption TEXT] [--class NAME] [--timeout MS] --id N --text TEXT
 //
 // The caption defaults to the installer's "ZAMO(R) Software Installation";
-// "--caption ''" (empty) matches any caption. Only visible windows count.
+// "--caption ''" (empty) matches any caption; "--has-button TEXT" keeps only
+// windows with such a button (tells a page from a question box when both carry
+// the same caption and class). Only visible windows count.
 // Texts are printed escaped on one line: '\\' -> "\\\\", newline -> "\\n",
 // carriage return -> "\\r", tab -> "\\t", other control bytes -> "\\xHH".
 //
@@ -58,6 +60,7 @@ struct Query {
   const char* buttonText = nullptr;
   long buttonId = -1;
   const char* newText = nullptr;  // set-text
+  const char* hasButton = nullptr;  // only windows with a button of this text
 };
 
 // Prints text escaped so that it stays on one line and can be compared exactly.
@@ -109,6 +112,35 @@ void StripAccessMarks(const char* text, char* out, size_t size) {
   out[n] = '\0';
 }
 
+struct ButtonContext {
+  const Query* query;
+  HWND found;
+};
+
+BOOL CALLBACK FindButton(HWND child, LPARAM param) {
+  ButtonContext* context = reinterpret_cast<ButtonContext*>(param);
+  const Query& query = *context->query;
+  if (query.buttonId >= 0) {
+    if (GetDlgCtrlID(child) == query.buttonId) {
+      context->found = child;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  char cls[256];
+  ReadClass(child, cls, sizeof cls);
+  if (lstrcmpiA(cls, "Button") != 0) return TRUE;
+  char text[kTextSize];
+  char plain[kTextSize];
+  ReadText(child, text, sizeof text);
+  StripAccessMarks(text, plain, sizeof plain);
+  if (std::strcmp(plain, query.buttonText) == 0 || std::strcmp(text, query.buttonText) == 0) {
+    context->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 struct FindContext {
   const Query* query;
   HWND found;
@@ -127,6 +159,13 @@ bool Matches(HWND window, const Query& query) {
     // answer from the owning thread.
     if (GetWindowTextA(window, text, sizeof text) <= 0) return false;
     if (std::strcmp(text, query.caption) != 0) return false;
+  }
+  if (query.hasButton) {
+    Query byText;
+    byText.buttonText = query.hasButton;
+    ButtonContext context{&byText, nullptr};
+    EnumChildWindows(window, FindButton, reinterpret_cast<LPARAM>(&context));
+    if (!context.found) return false;
   }
   return true;
 }
@@ -224,46 +263,22 @@ BOOL CALLBACK FindMessageText(HWND child, LPARAM param) {
   return FALSE;
 }
 
-struct ButtonContext {
-  const Query* query;
-  HWND found;
-};
-
-BOOL CALLBACK FindButton(HWND child, LPARAM param) {
-  ButtonContext* context = reinterpret_cast<ButtonContext*>(param);
-  const Query& query = *context->query;
-  if (query.buttonId >= 0) {
-    if (GetDlgCtrlID(child) == query.buttonId) {
-      context->found = child;
-      return FALSE;
-    }
-    return TRUE;
-  }
-  char cls[256];
-  ReadClass(child, cls, sizeof cls);
-  if (lstrcmpiA(cls, "Button") != 0) return TRUE;
-  char text[kTextSize];
-  char plain[kTextSize];
-  ReadText(child, text, sizeof text);
-  StripAccessMarks(text, plain, sizeof plain);
-  if (std::strcmp(plain, query.buttonText) == 0 || std::strcmp(text, query.buttonText) == 0) {
-    context->found = child;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 void PrintTimeout(const Query& query) {
   std::printf("TIMEOUT what=caption:");
   PrintEscaped(query.caption);
-  std::printf(" class:%s after=%lums\n", query.className ? query.className : "*",
-              static_cast<unsigned long>(query.timeoutMs));
+  std::printf(" class:%s", query.className ? query.className : "*");
+  if (query.hasButton) {
+    std::printf(" has-button:");
+    PrintEscaped(query.hasButton);
+  }
+  std::printf(" after=%lums\n", static_cast<unsigned long>(query.timeoutMs));
 }
 
 int Usage() {
   std::printf(
       "ERROR usage: robot list | wait | wait-gone | dump | message | close | click | set-text"
-      " [--caption TEXT] [--class NAME] [--timeout MS] [--button TEXT | --id N] [--text TEXT]\n");
+      " [--caption TEXT] [--class NAME] [--timeout MS] [--has-button TEXT]"
+      " [--button TEXT | --id N] [--text TEXT]\n");
   return 2;
 }
 
@@ -440,6 +455,8 @@ int main(int argc, char** argv) {
       query.timeoutMs = static_cast<DWORD>(number);
     } else if (std::strcmp(option, "--button") == 0) {
       query.buttonText = value;
+    } else if (std::strcmp(option, "--has-button") == 0) {
+      query.hasButton = value;
     } else if (std::strcmp(option, "--text") == 0) {
       query.newText = value;
     } else if (std::strcmp(option, "--id") == 0) {
