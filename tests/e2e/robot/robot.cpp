@@ -12,6 +12,7 @@
 //   robot close     [--caption TEXT] [--class NAME] [--timeout MS]
 //   robot set-text  [--caption TEXT] [--class NAME] [--timeout MS] --id N --text TEXT
 //
+// Every command that picks a window also takes --has-button TEXT.
 // The caption defaults to the installer's "ZAMO(R) Software Installation";
 // "--caption ''" (empty) matches any caption; "--has-button TEXT" keeps only
 // windows with such a button (tells a page from a question box when both carry
@@ -32,8 +33,9 @@
 //   TIMEOUT what=...                  exit code 1
 //   ERROR ...                         exit code 2 (bad use or a missing control)
 //
-// Every action is posted, never sent, so a button that opens a message box or
-// a window that runs a modal loop never blocks the robot. Texts of controls are
+// Presses and closes are posted, never sent, so a button that opens a message
+// box or a window that runs a modal loop never blocks the robot (set-text is
+// sent under a time limit: only a sent WM_SETTEXT carries its text across). Texts of controls are
 // read with WM_GETTEXT under a time limit: the system marshals that message
 // between processes, and a busy installer cannot hang the robot.
 #include <fcntl.h>
