@@ -112,15 +112,15 @@ show_background() {
   bg_client=$(printf '%s\n' "$out" | sed -n 's/^WINDOW .* client=\([-0-9,]*\) .*/\1/p')
   [ "$rect" = "0,0,$screen_w,$screen_h" ] ||
     { e2e_fail "background window at $rect, wanted 0,0,$screen_w,$screen_h"; return 1; }
-  # A fatal report would mean that the distribution was refused.
-  if out=$(e2e_robot message --timeout 1000) &&
-    printf '%s\n' "$out" | grep -q 'Installation terminated'; then
-    e2e_fail "fatal report: $(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')"
-    return 1
-  fi
-  # When the wizard runs, its first page comes up over the background; both
-  # pictures of a comparison must show it.
-  if e2e_robot wait --class '#32770' --has-button Cancel --timeout 3000 >/dev/null; then
+  # A dialog over the background is either a fatal report (the distribution
+  # was refused) or, once the wizard runs, its first page; both pictures of a
+  # comparison must show the page.
+  if out=$(e2e_robot dump --class '#32770' --timeout 3000); then
+    printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+    if printf '%s\n' "$out" | grep -q '^CONTROL .*text=.*Installation terminated'; then
+      e2e_fail "fatal report instead of the installer's pages"
+      return 1
+    fi
     sleep 0.5
   fi
   for _ in $(seq 1 20); do
@@ -157,7 +157,6 @@ case_valid_distribution() {
   show_background valid_distribution-no-banner --build-time 0 || return 1
   local plain="$E2E_ARTIFACTS/valid_distribution-no-banner.png" plain_client=$bg_client
   close_background valid_distribution-no-banner || return 1
-  e2e_end_case
 
   show_background valid_distribution-background || return 1
   [ "$bg_client" = "$plain_client" ] ||
