@@ -70,6 +70,7 @@ endif()
 # support_sources at tests/CMakeLists.txt:5 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/tests/support/*.cpp")
 set(OLD_GLOB
+  "/work/wt/lzhenc/tests/support/lha_archive.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -79,6 +80,7 @@ endif()
 # unit_sources at tests/CMakeLists.txt:11 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/tests/unit/*_test.cpp")
 set(OLD_GLOB
+  "/work/wt/lzhenc/tests/unit/lzh_encoder_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -93,6 +95,7 @@ set(OLD_GLOB
   "/work/wt/lzhenc/tools/mkdist/cmd_lh5.cpp"
   "/work/wt/lzhenc/tools/mkdist/cmd_list.cpp"
   "/work/wt/lzhenc/tools/mkdist/cmd_verify.cpp"
+  "/work/wt/lzhenc/tools/mkdist/lh5_encode.cpp"
   "/work/wt/lzhenc/tools/mkdist/main.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
