@@ -5,6 +5,9 @@ cmake_policy(SET CMP0009 NEW)
 # INST_ALL_SOURCES at CMakeLists.txt:28 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/src/archive/*.cpp")
 set(OLD_GLOB
+  "/work/wt/lzhenc/src/archive/crc16.cpp"
+  "/work/wt/lzhenc/src/archive/header.cpp"
+  "/work/wt/lzhenc/src/archive/lzh_decoder.cpp"
   "/work/wt/lzhenc/src/archive/lzh_encoder.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
@@ -25,6 +28,8 @@ endif()
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/src/platform/*.cpp")
 set(OLD_GLOB
   "/work/wt/lzhenc/src/platform/platform.cpp"
+  "/work/wt/lzhenc/src/platform/platform_posix.cpp"
+  "/work/wt/lzhenc/src/platform/platform_win32.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -34,6 +39,8 @@ endif()
 # INST_ALL_SOURCES at CMakeLists.txt:28 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/src/shell/*.cpp")
 set(OLD_GLOB
+  "/work/wt/lzhenc/src/shell/install_state.cpp"
+  "/work/wt/lzhenc/src/shell/reports.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -52,6 +59,7 @@ endif()
 # INST_ALL_SOURCES at CMakeLists.txt:28 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/src/text/*.cpp")
 set(OLD_GLOB
+  "/work/wt/lzhenc/src/text/text.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -70,7 +78,10 @@ endif()
 # support_sources at tests/CMakeLists.txt:5 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/tests/support/*.cpp")
 set(OLD_GLOB
+  "/work/wt/lzhenc/tests/support/fake_platform.cpp"
   "/work/wt/lzhenc/tests/support/lha_archive.cpp"
+  "/work/wt/lzhenc/tests/support/temp_dir.cpp"
+  "/work/wt/lzhenc/tests/support/test_main_env.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -80,7 +91,11 @@ endif()
 # unit_sources at tests/CMakeLists.txt:11 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/tests/unit/*_test.cpp")
 set(OLD_GLOB
+  "/work/wt/lzhenc/tests/unit/crc16_test.cpp"
+  "/work/wt/lzhenc/tests/unit/header_test.cpp"
   "/work/wt/lzhenc/tests/unit/lzh_encoder_test.cpp"
+  "/work/wt/lzhenc/tests/unit/reports_test.cpp"
+  "/work/wt/lzhenc/tests/unit/text_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
