@@ -9,12 +9,13 @@
 // Both cut their code stream into blocks where separate Huffman tables pay
 // for themselves (estimated from exact block sizes).
 //
-// Work buffers are allocated per call with malloc and freed before return, so
-// the encoder needs nothing from the shared decoder record but its error.
+// The work buffers (about 5 MB) are one block kept behind the decoder record's
+// encoderWork; the encoder needs nothing else from that record but its error.
 #include "archive/lzh_encoder.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "text/text.h"
 
 namespace inst {
 namespace {
@@ -815,10 +816,11 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
   }
 }
 
-// The work block is one flat allocation (so that its owner can free it with
-// std::free); the distance classes are filled once, the chains per stream.
+// The work block is one flat AllocZeroed block (so that DestroyDecoder can
+// free it like any other); the distance classes are filled once, the chains
+// per stream.
 Work* AllocWork() {
-  Work* w = static_cast<Work*>(std::calloc(1, sizeof(Work)));
+  Work* w = static_cast<Work*>(AllocZeroed(sizeof(Work)));
   if (w == nullptr) return nullptr;
   for (uint32_t d = 0; d < kWindowSize; ++d) w->dc.of[d] = static_cast<uint8_t>(BitLength(d));
   return w;
@@ -866,9 +868,9 @@ int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capa
   *written = 0;
   if (size > 0xFFFFFFF0u) return kLzhEncodeTooLarge;
   Work* w = AllocWork();
-  if (w == nullptr) return kLzhEncodeNoMemory;
+  if (w == nullptr) return kLzhNoMemory;
   int32_t result = Encode(w, in, size, out, capacity, mode, written);
-  std::free(w);
+  FreeBlock(w);
   return result;
 }
 

@@ -1,6 +1,6 @@
 #include "support/lha_archive.h"
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 
@@ -24,18 +24,38 @@ uint16_t Crc16Arc(const uint8_t* data, size_t size, uint16_t crc) {
 std::vector<uint8_t> PackLh5(const std::vector<uint8_t>& data, inst::LzhEncodeMode mode, std::string* error) {
   // Worst case: every block is literals whose codes may reach 16 bits, plus
   // block heads; twice the input and a margin always holds it.
+  // One decoder record per thread keeps the encoder's work block between
+  // members (a tree of small files would otherwise pay for a fresh one each).
+  struct Record {
+    inst::LzhDecoder* d = nullptr;
+    ~Record() { inst::DestroyDecoder(&d); }
+  };
+  thread_local Record record;
+  if (record.d == nullptr && inst::CreateDecoder(&record.d) != inst::kLzhOk) {
+    *error = "out of memory";
+    return {};
+  }
   std::vector<uint8_t> out(data.size() * 2 + 1024);
-  size_t written = 0;
-  int32_t r = inst::EncodeLzhBytes(data.data(), data.size(), out.data(), out.size(), mode, &written);
+  inst::ByteRange input{const_cast<uint8_t*>(data.data()), const_cast<uint8_t*>(data.data()) + data.size(), 0};
+  inst::ByteRange output{out.data(), out.data() + out.size(), 0};
+  int32_t r = inst::EncodeStream(record.d, &input, &output, mode);
   if (r != 1) {
     *error = r == 0 ? "output space ran out" : "encoder failed (" + std::to_string(r) + ")";
     return {};
   }
-  out.resize(written);
+  out.resize(static_cast<size_t>(output.next - out.data()));
   return out;
 }
 
 namespace {
+
+// CPU time of this thread: the machine is shared, so wall time would count
+// other people's work.
+double ThreadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 void Put16(std::vector<uint8_t>* b, uint32_t v) {
   b->push_back(static_cast<uint8_t>(v));
@@ -57,9 +77,9 @@ std::vector<uint8_t> MemberBytes(const Member& member, const std::vector<uint8_t
     base = base.substr(slash + 1);
   }
   std::vector<uint8_t> h;
+  h.reserve(64 + member.name.size() + packed.size());
   Put16(&h, 0);  // header size, patched below
-  const char* method = "-lh5-";
-  h.insert(h.end(), method, method + 5);
+  for (char c : std::string("-lh5-")) h.push_back(static_cast<uint8_t>(c));
   Put32(&h, static_cast<uint32_t>(packed.size()));
   Put32(&h, static_cast<uint32_t>(member.data.size()));
   Put32(&h, member.mtime);
@@ -72,7 +92,7 @@ std::vector<uint8_t> MemberBytes(const Member& member, const std::vector<uint8_t
   // header and a size of 0 ends the list.
   Put16(&h, static_cast<uint32_t>(3 + base.size()));
   h.push_back(0x01);  // file name
-  h.insert(h.end(), base.begin(), base.end());
+  for (char c : base) h.push_back(static_cast<uint8_t>(c));
   if (!folder.empty()) {
     Put16(&h, static_cast<uint32_t>(3 + folder.size()));
     h.push_back(0x02);  // folder, 0xFF between parts and at the end
@@ -96,10 +116,10 @@ bool WriteArchive(const std::string& path, const std::vector<Member>& members, i
       *error = m.name + ": too large for a member";
       return false;
     }
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadSeconds();
     std::string fault;
     std::vector<uint8_t> packed = PackLh5(m.data, mode, &fault);
-    auto t1 = std::chrono::steady_clock::now();
+    const double t1 = ThreadSeconds();
     if (!fault.empty()) {
       *error = m.name + ": " + fault;
       return false;
@@ -107,7 +127,7 @@ bool WriteArchive(const std::string& path, const std::vector<Member>& members, i
     if (totals != nullptr) {
       totals->originalBytes += m.data.size();
       totals->packedBytes += packed.size();
-      totals->encodeSeconds += std::chrono::duration<double>(t1 - t0).count();
+      totals->encodeSeconds += t1 - t0;
     }
     std::vector<uint8_t> bytes = MemberBytes(m, packed);
     archive.insert(archive.end(), bytes.begin(), bytes.end());

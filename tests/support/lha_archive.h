@@ -26,7 +26,7 @@ struct Member {
 struct Totals {
   uint64_t originalBytes = 0;
   uint64_t packedBytes = 0;
-  double encodeSeconds = 0;  // time spent in the encoder alone
+  double encodeSeconds = 0;  // CPU time spent in the encoder alone
 };
 
 // The -lh5- stream of data (the encoder's output, no header). Empty with

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/lha_archive.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,7 @@ bool AddMember(const fs::path& file, const std::string& name, std::vector<lha::M
 }  // namespace
 
 int main(int argc, char** argv) {
+  inst::SetPlatform(inst::PosixPlatform());
   inst::LzhEncodeMode mode = inst::LzhEncodeMode::kDefault;
   bool stats = false;
   std::vector<std::string> args;
