@@ -15,6 +15,7 @@
 
 #include "archive/lzh_decoder.h"
 #include "commands.h"
+#include "platform/platform.h"
 #include "lh5_encode.h"
 
 namespace mkdist {
@@ -140,6 +141,8 @@ int DecodeCommand(int argc, char** argv) {
 }  // namespace
 
 int RunLh5(int argc, char** argv) {
+  // The decoder allocates through the platform backend.
+  inst::SetPlatform(inst::PosixPlatform());
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 2;
