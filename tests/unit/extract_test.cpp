@@ -254,8 +254,18 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
        // the table, then two buffers for the good entry
        [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 3; }},
       {"no memory for the list of written files", Fatal("Memory allocation error (err=5)."),
-       // the table, two buffers, node and text for the good entry, two buffers
-       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 7; },
+       [](fixture::Distribution& d, Extraction& t) {
+         // Count the allocations of a whole run: the last two are the bad
+         // entry's list node and path.
+         t.fake.allocationsLeft = 1000;
+         t.Load(d);
+         EXPECT_EQ(t.Run({true, false, 0, false, false}), "");
+         const int used = 1000 - t.fake.allocationsLeft;
+         t.TearDown();
+         t.SetUp();
+         fs::remove_all(t.dest / "sdk");
+         t.fake.allocationsLeft = used - 2;
+       },
        {true, false, 0, false, false}, true, true},
       {"folder cannot be created", Fatal("Can't create directory (err=4)."),
        [](fixture::Distribution&, Extraction& t) { t.dest.Write("sdk/sub", "a file where a folder belongs"); }},
@@ -268,7 +278,8 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
            if (wholeWritesLeft-- > 0) return inst::PosixPlatform()->Write(file, buffer, bytes);
            return inst::PosixPlatform()->Write(file, buffer, bytes - 1);
          };
-       }},
+       },
+       kPlain, true, true},  // the file was created before the write came up short
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.what);
