@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/crc16.h"
 #include "archive/entry.h"
 #include "archive/extract.h"
 #include "archive/payload_reader.h"
@@ -299,6 +300,94 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
     EXPECT_FALSE(fs::exists(dest / "sdk/bad.bin"));
   }
   fake.table.Write = inst::PosixPlatform()->Write;
+}
+
+TEST(EntryRecordFormat, EncodeDecodeRoundTripAndLimits) {
+  FakePlatform fake;
+  inst::EntryRecord entry{};
+  entry.ContentCrc = 0x1234;
+  entry.PackedCrc = 0x5678;
+  entry.UnpackedSize = 0x01020304;
+  entry.PackedSize = 0x0A0B0C0D;
+  entry.Method = inst::kMethodPacked;
+  entry.FolderIndex = 15;
+  entry.Reserved28 = 0xCAFEF00D;
+  entry.FileTime = 0x5F5E1000;
+  entry.FileMode = inst::kModeRegularFile;
+  std::strcpy(entry.EntryName, "examples\\c\\kestoel1.c");
+  uint8_t bytes[inst::kMaxRecordLength];
+  const size_t length = inst::EncodeEntryRecord(entry, bytes, sizeof bytes);
+  // The name, its terminator and seven zero bytes.
+  EXPECT_EQ(length, inst::kEntryFixedSize + std::strlen(entry.EntryName) + 1 + 7);
+  EXPECT_EQ(inst::PeekRecordLength(bytes), length);
+  EXPECT_EQ(bytes[inst::entry_offset::kFolderIndex], 15);
+  EXPECT_EQ(bytes[inst::entry_offset::kUnpackedSize], 0x04);
+  EXPECT_EQ(bytes[inst::entry_offset::kUnpackedSize + 3], 0x01);
+  for (size_t i = inst::kEntryFixedSize + std::strlen(entry.EntryName); i < length; ++i) EXPECT_EQ(bytes[i], 0);
+
+  uint8_t* table = inst::MakeCrc16Table();
+  const uint16_t stored = static_cast<uint16_t>(bytes[4] | (bytes[5] << 8));
+  EXPECT_EQ(inst::ComputeRecordCrc(table, bytes, length), stored);
+  bytes[length - 1] = 1;  // any byte of the record is covered
+  EXPECT_NE(inst::ComputeRecordCrc(table, bytes, length), stored);
+  bytes[length - 1] = 0;
+  std::free(table);
+
+  inst::EntryRecord decoded{};
+  ASSERT_EQ(inst::DecodeEntryRecord(bytes, length, &decoded), inst::EntryDecodeResult::kOk);
+  EXPECT_EQ(decoded.RecordLength, length);
+  EXPECT_EQ(decoded.RecordCrc, stored);
+  EXPECT_EQ(decoded.ContentCrc, entry.ContentCrc);
+  EXPECT_EQ(decoded.PackedCrc, entry.PackedCrc);
+  EXPECT_EQ(decoded.UnpackedSize, entry.UnpackedSize);
+  EXPECT_EQ(decoded.PackedSize, entry.PackedSize);
+  EXPECT_EQ(decoded.Method, entry.Method);
+  EXPECT_EQ(decoded.FolderIndex, entry.FolderIndex);
+  EXPECT_EQ(decoded.Reserved28, entry.Reserved28);
+  EXPECT_EQ(decoded.FileTime, entry.FileTime);
+  EXPECT_EQ(decoded.FileMode, entry.FileMode);
+  EXPECT_STREQ(decoded.EntryName, entry.EntryName);
+
+  // Long names give up padding; 261 characters is the longest name.
+  std::memset(entry.EntryName, 'n', 261);
+  entry.EntryName[261] = '\0';
+  EXPECT_EQ(inst::EncodeEntryRecord(entry, bytes, sizeof bytes), 300u);
+  ASSERT_EQ(inst::DecodeEntryRecord(bytes, 300, &decoded), inst::EntryDecodeResult::kOk);
+  EXPECT_EQ(std::strlen(decoded.EntryName), 261u);
+  // Too small a buffer, or a given length that cannot hold the name.
+  EXPECT_EQ(inst::EncodeEntryRecord(entry, bytes, 299), 0u);
+  entry.RecordLength = 299;
+  EXPECT_EQ(inst::EncodeEntryRecord(entry, bytes, sizeof bytes), 0u);
+
+  // Decoding refuses lengths outside 41..300, a length that disagrees with the
+  // record's own, and a name without its terminator.
+  std::strcpy(entry.EntryName, "ab");
+  entry.RecordLength = 41;
+  ASSERT_EQ(inst::EncodeEntryRecord(entry, bytes, sizeof bytes), 41u);
+  EXPECT_EQ(inst::DecodeEntryRecord(bytes, 41, &decoded), inst::EntryDecodeResult::kOk);
+  EXPECT_EQ(inst::DecodeEntryRecord(bytes, 40, &decoded), inst::EntryDecodeResult::kBadLength);
+  bytes[40] = 'c';
+  EXPECT_EQ(inst::DecodeEntryRecord(bytes, 41, &decoded), inst::EntryDecodeResult::kNoTerminator);
+  entry.RecordLength = 40;
+  EXPECT_EQ(inst::EncodeEntryRecord(entry, bytes, sizeof bytes), 0u);
+}
+
+TEST_F(Extraction, RecordMergeHalvesRunAroundTheEntries) {
+  static std::vector<std::string>* events;
+  std::vector<std::string> seen;
+  events = &seen;
+  inst::g_recordMerge = {[] { events->push_back("before"); }, [] { events->push_back("after"); }};
+  Load(fixture::Build({{"a.txt", Text("a")}}));
+  fake.table.ProgressBegin = [](const char*) { events->push_back("page"); };
+  fake.table.ProgressEnd = [] { events->push_back("end"); };
+  fake.table.SleepMs = [](unsigned ms) { events->push_back("pause " + std::to_string(ms)); };
+  EXPECT_EQ(Run({false, true, 0, false, false}), "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"before", "page", "pause 250", "after", "end"}));
+  seen.clear();
+  Load(fixture::Build({{"a.txt", Text("a")}}));
+  EXPECT_EQ(Run(kPlain), "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"page", "pause 250", "end"}));
+  inst::g_recordMerge = {nullptr, nullptr};
 }
 
 TEST(EntryName, SafetyRule) {
