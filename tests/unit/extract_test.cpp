@@ -372,22 +372,23 @@ TEST(EntryRecordFormat, EncodeDecodeRoundTripAndLimits) {
   EXPECT_EQ(inst::EncodeEntryRecord(entry, bytes, sizeof bytes), 0u);
 }
 
-TEST_F(Extraction, RecordMergeHalvesRunAroundTheEntries) {
-  static std::vector<std::string>* events;
-  std::vector<std::string> seen;
-  events = &seen;
-  inst::g_recordMerge = {[] { events->push_back("before"); }, [] { events->push_back("after"); }};
-  Load(fixture::Build({{"a.txt", Text("a")}}));
-  fake.table.ProgressBegin = [](const char*) { events->push_back("page"); };
-  fake.table.ProgressEnd = [] { events->push_back("end"); };
-  fake.table.SleepMs = [](unsigned ms) { events->push_back("pause " + std::to_string(ms)); };
+// With MergeRecord the record the extraction leaves comes first, then the
+// lines the folder held before, each distinct line once; without it the
+// distribution's record simply replaces the old one.
+TEST_F(Extraction, InstallRecordMerge) {
+  const auto build = [] {
+    return fixture::Build({{"install.ini", Text("kesto.version=3.8\r\nshared=1\r\n")}, {"a.txt", Text("a")}});
+  };
+  dest.Write("sdk/install.ini", "desktop.program.group.name=DRAV Imaging\r\nshared=1\r\n");
+  Load(build());
   EXPECT_EQ(Run({false, true, 0, false, false}), "");
-  EXPECT_EQ(seen, (std::vector<std::string>{"before", "page", "pause 250", "after", "end"}));
-  seen.clear();
-  Load(fixture::Build({{"a.txt", Text("a")}}));
+  EXPECT_EQ(Read("sdk/install.ini"), "kesto.version=3.8\r\nshared=1\r\ndesktop.program.group.name=DRAV Imaging\r\n");
+  EXPECT_FALSE(fs::exists(dest / "sdk/install.ini.tmp"));
+
+  dest.Write("sdk/install.ini", "old=1\r\n");
+  Load(build());
   EXPECT_EQ(Run(kPlain), "");
-  EXPECT_EQ(seen, (std::vector<std::string>{"page", "pause 250", "end"}));
-  inst::g_recordMerge = {nullptr, nullptr};
+  EXPECT_EQ(Read("sdk/install.ini"), "kesto.version=3.8\r\nshared=1\r\n");
 }
 
 TEST(EntryName, SafetyRule) {
