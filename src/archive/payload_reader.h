@@ -3,7 +3,9 @@
 // stream follows the header in the installer's own file (g_install.ProgramFile);
 // in a diskette distribution it is cut into volume files "<drive>:\setup.001",
 // "setup.002", ... on the drive the installer was started from, each opening
-// with a copy of the header. ReadPayload hides the difference.
+// with a copy of the header. ReadPayload hides the difference. Every volume
+// name is made by MakeVolumeName and opened through the platform seam, so the
+// POSIX backend can stand a folder in for the drive (MapPosixDrive).
 #pragma once
 
 #include <cstddef>

@@ -269,7 +269,21 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
        },
        {true, false, 0, false, false}, true, true},
       {"folder cannot be created", Fatal("Can't create directory (err=4)."),
-       [](fixture::Distribution&, Extraction& t) { t.dest.Write("sdk/sub", "a file where a folder belongs"); }},
+       // A stale error code is cleared first: a file in the way sets none.
+       [](fixture::Distribution&, Extraction& t) {
+         t.dest.Write("sdk/sub", "a file where a folder belongs");
+         t.fake.lastError = 183;
+         t.fake.systemMessage = "Stale.\r\n";
+       }},
+      {"folder creation refused", "Can't create directory (err=4).\n\nAccess is denied.\r\n\n\nInstallation terminated.",
+       [](fixture::Distribution&, Extraction& t) {
+         t.fake.systemMessage = "Access is denied.\r\n";
+         t.fake.table.MakeFolder = [](const char* path) {
+           if (std::strstr(path, "sub") == nullptr) return inst::PosixPlatform()->MakeFolder(path);
+           FakePlatform::Current().lastError = 5;
+           return false;
+         };
+       }},
       {"file cannot be created", Fatal("Can't create file (err=5)."),
        [](fixture::Distribution&, Extraction& t) { fs::create_directories(t.dest / "sdk/sub/bad.bin"); }},
       {"short write", Fatal("Can't write file (err=6)."),
@@ -290,6 +304,9 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
     fake.shown.clear();
     fake.allocationsLeft = -1;
     fake.table.Write = inst::PosixPlatform()->Write;
+    fake.table.MakeFolder = inst::PosixPlatform()->MakeFolder;
+    fake.lastError = 0;
+    fake.systemMessage.clear();
     fixture::Distribution d = fixture::Build({{"good.txt", Text("good")}, {"sub\\bad.bin", Contents(9000), 1}});
     row.damage(d, *this);
     Load(d);
@@ -300,6 +317,7 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
     EXPECT_FALSE(fs::exists(dest / "sdk/bad.bin"));
   }
   fake.table.Write = inst::PosixPlatform()->Write;
+  fake.table.MakeFolder = inst::PosixPlatform()->MakeFolder;
 }
 
 TEST(EntryRecordFormat, EncodeDecodeRoundTripAndLimits) {
