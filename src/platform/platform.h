@@ -104,6 +104,19 @@ struct Platform {
   // Opens for writing at the end (every write lands after what the file holds),
   // creating the file when it is missing. Null when it cannot be opened.
   PlatformFile* (*OpenAppend)(const char* path);
+
+  // --- archive: the extraction's progress page and file times.
+  // The progress members may be null: a table without them shows no progress.
+  void (*ProgressBegin)(const char* caption);  // opens the page (".. Installing files ..")
+  void (*ProgressFile)(const char* name);      // the item in work
+  void (*ProgressCount)(int permille);         // items done, 0..1000
+  void (*ProgressBytes)(int permille);         // work done, 0..1000
+  void (*PumpMessages)();                      // services the open page, never waits
+  void (*ProgressEnd)();                       // closes the page
+  // Last-write time in seconds since 1970-01-01 UTC; false when missing.
+  bool (*GetWriteTime)(const char* path, int64_t* seconds);
+  // Sets last-access and last-write time; false on failure.
+  bool (*SetFileTimes)(const char* path, int64_t seconds);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything
@@ -114,6 +127,11 @@ void SetPlatform(const Platform* platform);
 // Backends this build offers (each defined only where it compiles).
 const Platform* Win32Platform();
 const Platform* PosixPlatform();
+
+// POSIX backend: a path beginning with "<letter>:" names hostFolder + the
+// rest (so diskette volumes "A:\setup.001" can live in any folder); null or
+// empty hostFolder drops the mapping. Letters are taken in either case.
+void MapPosixDrive(char letter, const char* hostFolder);
 
 // Ends the process through the backend; never returns.
 [[noreturn]] void EndProcess(int exitCode);

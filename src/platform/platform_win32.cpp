@@ -95,6 +95,40 @@ PlatformFile* OpenAppend(const char* path) {
   return AsFile(handle);
 }
 
+// --- archive: progress (the page belongs to the shell; none yet) and file times.
+void ProgressBegin(const char*) {}
+void ProgressFile(const char*) {}
+void ProgressCount(int) {}
+void ProgressBytes(int) {}
+void PumpMessages() {}
+void ProgressEnd() {}
+
+// FILETIME counts 100 ns units since 1601-01-01; 11644473600 s lie between.
+constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+
+bool GetWriteTime(const char* path, int64_t* seconds) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+  const int64_t units = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime;
+  *seconds = units / kFileTimeUnitsPerSecond - kSecondsFrom1601To1970;
+  return true;
+}
+
+bool SetFileTimes(const char* path, int64_t seconds) {
+  HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const uint64_t units = static_cast<uint64_t>((seconds + kSecondsFrom1601To1970) * kFileTimeUnitsPerSecond);
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(units >> 32);
+  const BOOL done = SetFileTime(file, nullptr, &time, &time);
+  CloseHandle(file);
+  return done != 0;
+}
+
 const Platform kWin32Platform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -124,6 +158,15 @@ const Platform kWin32Platform = {
     .QueryDiskFreeSpace = Win32GetDiskFreeSpace,
     // install record
     .OpenAppend = OpenAppend,
+
+    .ProgressBegin = ProgressBegin,
+    .ProgressFile = ProgressFile,
+    .ProgressCount = ProgressCount,
+    .ProgressBytes = ProgressBytes,
+    .PumpMessages = PumpMessages,
+    .ProgressEnd = ProgressEnd,
+    .GetWriteTime = GetWriteTime,
+    .SetFileTimes = SetFileTimes,
 };
 
 }  // namespace

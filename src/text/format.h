@@ -11,6 +11,9 @@
 
 namespace inst {
 
+#if defined(__GNUC__)
+__attribute__((format(printf, 3, 0)))
+#endif
 inline int FormatInto(char* buffer, size_t size, const char* format, va_list args) {
 #if defined(_WIN32)
   return _vsnprintf(buffer, size, format, args);

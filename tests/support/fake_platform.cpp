@@ -48,6 +48,13 @@ void QueryWindowsFacts(inst::WindowsFacts* facts) {
 
 bool QueryAdministrator() { return FakePlatform::Current().administrator; }
 
+void ProgressBegin(const char* caption) { FakePlatform::Current().progressCaptions.push_back(caption); }
+void ProgressFile(const char* name) { FakePlatform::Current().progressFiles.push_back(name); }
+void ProgressCount(int permille) { FakePlatform::Current().countBar.push_back(permille); }
+void ProgressBytes(int permille) { FakePlatform::Current().bytesBar.push_back(permille); }
+void PumpMessages() { ++FakePlatform::Current().pumps; }
+void ProgressEnd() { ++FakePlatform::Current().progressEnds; }
+
 }  // namespace
 
 FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::Sys()) {
@@ -61,6 +68,13 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.QueryWindowsFacts = QueryWindowsFacts;
   table.QueryAdministrator = QueryAdministrator;
   inst::ForgetWindowsFacts();
+
+  table.ProgressBegin = ProgressBegin;
+  table.ProgressFile = ProgressFile;
+  table.ProgressCount = ProgressCount;
+  table.ProgressBytes = ProgressBytes;
+  table.PumpMessages = PumpMessages;
+  table.ProgressEnd = ProgressEnd;
   g_current = this;
   inst::SetPlatform(&table);
 }

@@ -49,6 +49,14 @@ class FakePlatform {
   int windowsFactQueries = 0;
   bool administrator = false;
 
+  // --- archive: the progress page as it was driven (files go to POSIX)
+  std::vector<std::string> progressCaptions;  // every ProgressBegin
+  std::vector<std::string> progressFiles;     // every ProgressFile, in order
+  std::vector<int> countBar;                  // every ProgressCount position
+  std::vector<int> bytesBar;                  // every ProgressBytes position
+  int pumps = 0;                              // PumpMessages calls
+  int progressEnds = 0;                       // ProgressEnd calls
+
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).
   inst::Platform table;
 
