@@ -80,6 +80,8 @@ file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/tests/support/*.cpp")
 set(OLD_GLOB
   "/work/wt/lzhenc/tests/support/fake_platform.cpp"
   "/work/wt/lzhenc/tests/support/lha_archive.cpp"
+  "/work/wt/lzhenc/tests/support/lzh_reference.cpp"
+  "/work/wt/lzhenc/tests/support/lzh_stream_builder.cpp"
   "/work/wt/lzhenc/tests/support/temp_dir.cpp"
   "/work/wt/lzhenc/tests/support/test_main_env.cpp"
   )
@@ -93,6 +95,7 @@ file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/lzhenc/tests/unit/*_test.cpp"
 set(OLD_GLOB
   "/work/wt/lzhenc/tests/unit/crc16_test.cpp"
   "/work/wt/lzhenc/tests/unit/header_test.cpp"
+  "/work/wt/lzhenc/tests/unit/lzh_decoder_test.cpp"
   "/work/wt/lzhenc/tests/unit/lzh_encoder_test.cpp"
   "/work/wt/lzhenc/tests/unit/reports_test.cpp"
   "/work/wt/lzhenc/tests/unit/text_test.cpp"
