@@ -39,17 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const inst::LzhEncodeMode mode = best ? inst::LzhEncodeMode::kBest : inst::LzhEncodeMode::kDefault;
 
-  inst::LzhDecoder* d = nullptr;
-  Check(inst::CreateDecoder(&d) == inst::kLzhOk);
+  // One record for the encoder, kept across runs as a tool would keep it (its
+  // 5 MB work block is reused); a fresh one decodes.
+  static inst::LzhDecoder* encoder = nullptr;
+  if (encoder == nullptr) Check(inst::CreateDecoder(&encoder) == inst::kLzhOk);
   std::vector<uint8_t> packed(input.size() * 2 + 1024);
   inst::ByteRange in{input.data(), input.data() + input.size(), 0};
   inst::ByteRange out{packed.data(), packed.data() + packed.size(), 0};
-  Check(inst::EncodeStream(d, &in, &out, mode) == 1);
+  Check(inst::EncodeStream(encoder, &in, &out, mode) == 1);
   Check(in.next == input.data() + input.size() && in.taken == input.size());
   const size_t packedSize = static_cast<size_t>(out.next - packed.data());
   packed.resize(packedSize);
 
-  // The same record decodes it back.
+  inst::LzhDecoder* d = nullptr;
+  Check(inst::CreateDecoder(&d) == inst::kLzhOk);
   std::vector<uint8_t> back(input.size());
   inst::ByteRange src{packed.data(), packed.data() + packed.size(), 0};
   for (size_t at = 0; at < back.size();) {
@@ -67,8 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (packedSize >= cut) {
     const size_t cap = packedSize - cut;
     std::vector<uint8_t> small(cap + 64, 0xA5);
-    size_t written = 0;
-    Check(inst::EncodeLzhBytes(input.data(), input.size(), small.data(), cap, mode, &written) == 0);
+    inst::ByteRange in2{input.data(), input.data() + input.size(), 0};
+    inst::ByteRange out2{small.data(), small.data() + cap, 0};
+    Check(inst::EncodeStream(encoder, &in2, &out2, mode) == 0);
+    Check(encoder->error == 0);
+    const size_t written = static_cast<size_t>(out2.next - small.data());
     Check(written <= cap);
     for (size_t i = cap; i < small.size(); ++i) Check(small[i] == 0xA5);
     Check(std::memcmp(small.data(), packed.data(), written) == 0);
