@@ -395,6 +395,40 @@ uint64_t BlockBits(const Codes& c, int from, int to, const DistClass& dc, Tables
   return PrepareTables(t);
 }
 
+// f * log2(f) for counts below kLogTable; larger counts use the logarithm.
+constexpr int kLogTable = 1 << 16;
+
+inline float FLogF(const float* flog, uint32_t f) {
+  return f < static_cast<uint32_t>(kLogTable) ? flog[f] : static_cast<float>(f) * __builtin_log2f(static_cast<float>(f));
+}
+
+// Estimated bits of a block with these counts: the entropy of each code
+// plus distance extra bits plus a rough head (a few bits per symbol used).
+// Cheap enough to try many cut points; the cut is then confirmed exactly.
+float EstimateBits(const uint32_t* cFreq, const uint32_t* pFreq, const float* flog) {
+  uint32_t n = 0;
+  float sum = 0;
+  int used = 0;
+  for (int s = 0; s < kNC; ++s) {
+    if (cFreq[s] != 0) {
+      n += cFreq[s];
+      sum += FLogF(flog, cFreq[s]);
+      ++used;
+    }
+  }
+  float bits = FLogF(flog, n) - sum + 5.0f * static_cast<float>(used) + 60.0f;
+  n = 0;
+  sum = 0;
+  for (int p = 0; p < kNP; ++p) {
+    if (pFreq[p] != 0) {
+      n += pFreq[p];
+      sum += FLogF(flog, pFreq[p]);
+      bits += static_cast<float>(pFreq[p]) * static_cast<float>(p > 1 ? p - 1 : 0) + 3.0f;
+    }
+  }
+  return bits + FLogF(flog, n) - sum;
+}
+
 // Exact bits of a block with the given counts.
 uint64_t BitsOfCounts(const uint32_t* cFreq, const uint32_t* pFreq, Tables* t) {
   std::memcpy(t->cFreq, cFreq, sizeof t->cFreq);
@@ -402,11 +436,11 @@ uint64_t BitsOfCounts(const uint32_t* cFreq, const uint32_t* pFreq, Tables* t) {
   return PrepareTables(t);
 }
 
-// Picks block boundaries inside codes [from, to): a range is cut in two at
-// the best of evenly spaced points when the two blocks come out smaller than
-// one, then each side is considered again. Boundaries are appended to cuts
-// (ascending).
-void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, Tables* t, int* cuts,
+// Picks block boundaries inside codes [from, to): the range is cut in two at
+// the most promising of evenly spaced points when the two blocks come out
+// exactly smaller than one, then each side is considered again. Boundaries
+// are appended to cuts (ascending).
+void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, const float* flog, Tables* t, int* cuts,
                  int* cutCount, int depth) {
   constexpr int kMinBlock = 256;
   constexpr int kCandidates = 16;
@@ -420,7 +454,7 @@ void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, Tables* 
     CountCodes(c, from, to, dc, t);
     std::memcpy(wholeC, t->cFreq, sizeof wholeC);
     std::memcpy(wholeP, t->pFreq, sizeof wholeP);
-    uint64_t best = PrepareTables(t);
+    float bestGuess = EstimateBits(wholeC, wholeP, flog);
     int bestAt = -1;
     int i = from;
     for (int k = 1; k < kCandidates; ++k) {
@@ -432,18 +466,28 @@ void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, Tables* 
       if (at - from < kMinBlock || to - at < kMinBlock) continue;
       for (int s = 0; s < kNC; ++s) rightC[s] = wholeC[s] - leftC[s];
       for (int p = 0; p < kNP; ++p) rightP[p] = wholeP[p] - leftP[p];
-      uint64_t bits = BitsOfCounts(leftC, leftP, t);
-      if (bits >= best) continue;
-      bits += BitsOfCounts(rightC, rightP, t);
-      if (bits < best) {
-        best = bits;
+      float guess = EstimateBits(leftC, leftP, flog) + EstimateBits(rightC, rightP, flog);
+      if (guess < bestGuess) {
+        bestGuess = guess;
         bestAt = at;
       }
     }
     if (bestAt >= 0) {
-      SplitBlocks(c, from, bestAt, dc, t, cuts, cutCount, depth - 1);
-      SplitBlocks(c, bestAt, to, dc, t, cuts, cutCount, depth - 1);
-      return;
+      // Confirm with exact sizes.
+      uint64_t whole = BitsOfCounts(wholeC, wholeP, t);
+      std::memset(leftC, 0, sizeof leftC);
+      std::memset(leftP, 0, sizeof leftP);
+      for (i = from; i < bestAt; ++i) {
+        ++leftC[c.sym[i]];
+        if (c.sym[i] >= 256) ++leftP[dc.of[c.dist[i]]];
+      }
+      for (int s = 0; s < kNC; ++s) rightC[s] = wholeC[s] - leftC[s];
+      for (int p = 0; p < kNP; ++p) rightP[p] = wholeP[p] - leftP[p];
+      if (BitsOfCounts(leftC, leftP, t) + BitsOfCounts(rightC, rightP, t) < whole) {
+        SplitBlocks(c, from, bestAt, dc, flog, t, cuts, cutCount, depth - 1);
+        SplitBlocks(c, bestAt, to, dc, flog, t, cuts, cutCount, depth - 1);
+        return;
+      }
     }
   }
   cuts[(*cutCount)++] = to;
@@ -568,6 +612,7 @@ int FindAll(const Matcher* m, const DistClass& dc, size_t pos, int maxChain, Can
 struct Work {
   Matcher matcher;
   DistClass dc;
+  float flog[kLogTable];  // f * log2(f)
   Tables tables;
   uint16_t sym[kBatchBytes];
   uint16_t dist[kBatchBytes];
@@ -607,7 +652,7 @@ void FlushCodes(Encoder* e, bool split) {
   if (e->codes.count == 0) return;
   int cutCount = 0;
   if (split) {
-    SplitBlocks(e->codes, 0, e->codes.count, w->dc, &w->tables, w->cuts, &cutCount, 5);
+    SplitBlocks(e->codes, 0, e->codes.count, w->dc, w->flog, &w->tables, w->cuts, &cutCount, 5);
   } else {
     w->cuts[cutCount++] = e->codes.count;
   }
@@ -618,6 +663,50 @@ void FlushCodes(Encoder* e, bool split) {
     ++e->blocksWritten;
   }
   e->codes.count = 0;
+}
+
+// Yardstick parser: the plain scheme of the format's first encoders, kept
+// only to measure the others against. The longest match (every chain entry
+// searched), nearest among equals; a literal whenever the match one position
+// later is longer; a block whenever the 8192-byte buffer of that scheme (a flag
+// byte per eight codes, one byte per literal, three per match) would reach
+// 8192 - 24 bytes at the start of a group of eight.
+void EncodeReference(Encoder* e, const uint8_t* in, size_t size) {
+  Matcher* m = &e->work->matcher;
+  int bufferBytes = 0;
+  auto emitted = [&](int bytes) {
+    if (e->codes.count % 8 == 1) ++bufferBytes;  // the group's flag byte
+    bufferBytes += bytes;
+  };
+  auto beforeCode = [&]() {
+    if (e->codes.count % 8 == 0 && bufferBytes >= kWindowSize - 24) {
+      FlushCodes(e, false);
+      bufferBytes = 0;
+    }
+  };
+  size_t pos = 0;
+  InsertUpTo(m, pos);
+  int dist = 0;
+  int len = FindLongest(m, pos, kWindowSize, kMaxMatch, &dist);
+  while (pos < size && !e->out.overflow) {
+    const int lastLen = len;
+    const int lastDist = dist;
+    ++pos;
+    InsertUpTo(m, pos);
+    len = pos < size ? FindLongest(m, pos, kWindowSize, kMaxMatch, &dist) : 0;
+    beforeCode();
+    if (len > lastLen || lastLen < kMinMatch) {
+      AddLiteral(&e->codes, in[pos - 1]);
+      emitted(1);
+    } else {
+      AddMatch(&e->codes, lastLen, lastDist);
+      emitted(3);
+      pos += static_cast<size_t>(lastLen - 1);
+      InsertUpTo(m, pos);
+      len = pos < size ? FindLongest(m, pos, kWindowSize, kMaxMatch, &dist) : 0;
+    }
+  }
+  FlushCodes(e, false);
 }
 
 // Default parser: hash chains with one-step lazy matching, batches of input
@@ -793,7 +882,7 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
     e->codes.count = 0;
     ParseOptimal(w, &e->codes, batch, 0, n, prices);
     int cutCount = 0;
-    SplitBlocks(e->codes, 0, e->codes.count, w->dc, t, w->cuts, &cutCount, 5);
+    SplitBlocks(e->codes, 0, e->codes.count, w->dc, w->flog, t, w->cuts, &cutCount, 5);
     // Byte offsets of the cuts.
     int byteCuts[kBatchBytes / 128 + 8];
     {
@@ -848,6 +937,7 @@ Work* AllocWork() {
   Work* w = static_cast<Work*>(AllocZeroed(sizeof(Work)));
   if (w == nullptr) return nullptr;
   for (uint32_t d = 0; d < kWindowSize; ++d) w->dc.of[d] = static_cast<uint8_t>(BitLength(d));
+  for (int f = 1; f < kLogTable; ++f) w->flog[f] = static_cast<float>(f) * __builtin_log2f(static_cast<float>(f));
   return w;
 }
 
@@ -871,6 +961,8 @@ int32_t Encode(Work* w, const uint8_t* in, size_t size, uint8_t* out, size_t cap
   if (size > 0) {
     if (mode == LzhEncodeMode::kBest) {
       EncodeBest(&e, in, size, 4);
+    } else if (mode == LzhEncodeMode::kReference) {
+      EncodeReference(&e, in, size);
     } else {
       EncodeLazy(&e, in, size);
     }

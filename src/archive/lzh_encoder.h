@@ -14,6 +14,9 @@ namespace inst {
 enum class LzhEncodeMode {
   kDefault,  // hash chains with lazy matching: fast
   kBest,     // priced shortest-path parsing, several rounds: smaller, slower
+  // The plain scheme of the format's first encoders (exhaustive longest
+  // match, one-step lazy, small fixed blocks): a yardstick for benchmarks.
+  kReference,
 };
 
 constexpr int32_t kLzhEncodeTooLarge = -3;  // input of 4 GiB or more (sizes are u32)
