@@ -713,10 +713,11 @@ void EncodeReference(Encoder* e, const uint8_t* in, size_t size) {
 // cut into blocks after parsing.
 void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
   Matcher* m = &e->work->matcher;
-  constexpr int kMaxChain = 48;
-  constexpr int kLazyChain = 16;
-  constexpr int kNice = 128;
-  constexpr int kFarThree = 2048;  // a 3-byte match further back rarely pays
+  // Chain depths and the length that stops a search: tuned on an SDK-like
+  // tree of headers, documents and binaries for about 30 MB/s.
+  constexpr int kMaxChain = 256;
+  constexpr int kLazyChain = 64;  // when a match is already in hand
+  constexpr int kNice = 256;
   size_t pos = 0;
   int prevLen = 0;
   int prevDist = 0;
@@ -728,7 +729,6 @@ void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
     int len = 0;
     if (prevLen < kNice) {
       len = FindLongest(m, pos, prevLen >= 3 ? kLazyChain : kMaxChain, kNice, &dist);
-      if (len == kMinMatch && dist >= kFarThree) len = 0;
     }
     if (prevLen >= kMinMatch && len <= prevLen) {
       // The match found one position back wins: take it.
