@@ -85,12 +85,14 @@ void FlushWholeBytes(BitWriter* w) {
 
 // ------------------------------------------------------------ Huffman codes
 
-// Code lengths for an alphabet of n symbols (n <= kNC) from their counts.
-// Returns the single symbol when fewer than two symbols occur (all lengths 0;
-// symbol 0 when none occurs), else -1. Lengths never exceed 16 bits: leaves
-// deeper than 16 are pulled up and the shortfall is paid by pushing the
-// deepest shallower leaves down, least frequent leaves taking the longest.
-int BuildLengths(int n, const uint32_t* freq, uint8_t* len) {
+}  // namespace
+
+// Leaves deeper than 16 are pulled up to 16 and the overfull code space is
+// paid back one unit at a time by moving the deepest shallower leaf one level
+// down (it and a 16-bit leaf become two leaves one level deeper); lengths go
+// to leaves in the order they left the heap, so the least frequent take the
+// longest.
+int BuildLzhCodeLengths(int n, const uint32_t* freq, uint8_t* len) {
   uint32_t weight[2 * kNC];
   int16_t left[2 * kNC];
   int16_t right[2 * kNC];
@@ -104,7 +106,6 @@ int BuildLengths(int n, const uint32_t* freq, uint8_t* len) {
     if (freq[s] != 0) heap[++heapSize] = static_cast<int16_t>(s);
   }
   if (heapSize < 2) return heapSize == 1 ? heap[1] : 0;
-
   auto less = [&](int a, int b) {
     return weight[a] < weight[b] || (weight[a] == weight[b] && a < b);
   };
@@ -168,6 +169,10 @@ int BuildLengths(int n, const uint32_t* freq, uint8_t* len) {
   }
   return -1;
 }
+
+namespace {
+
+int BuildLengths(int n, const uint32_t* freq, uint8_t* len) { return BuildLzhCodeLengths(n, freq, len); }
 
 // Canonical codes: shorter codes first, equal lengths in symbol order.
 void MakeCodes(int n, const uint8_t* len, uint16_t* code) {

@@ -40,4 +40,10 @@ int32_t EncodeStream(LzhDecoder* state, ByteRange* input, ByteRange* output,
 int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
                        size_t* written);
 
+// Huffman code lengths (at most 16 bits) for an alphabet of n <= 510 symbols
+// from their counts. Returns the only symbol when fewer than two symbols occur
+// (every length 0; symbol 0 when none occurs), else -1; the lengths then fill
+// the code space exactly, as the decoder requires.
+int BuildLzhCodeLengths(int n, const uint32_t* freq, uint8_t* len);
+
 }  // namespace inst
