@@ -759,37 +759,48 @@ void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
   FlushCodes(e, true);
 }
 
-// Prices for the best parser, in bits.
+// Prices for the best parser, in 1/kPriceScale bits.
 struct Prices {
   uint32_t c[kNC];
   uint32_t p[kNP];  // code bits + extra bits
 };
 
+constexpr uint32_t kPriceScale = 16;  // prices are in 1/16 bits
+
+// A symbol's price is the mean of its code length in the block and its
+// information content there (log2 of total / count): the lengths are what
+// the block will pay, the fractional part steers the next round towards
+// counts that make shorter codes. Unused symbols cost a little more than the
+// rarest one could.
 void PricesFromTables(const Tables& t, Prices* pr) {
-  // Symbols the block did not use get a price a little above the longest
-  // code, so the parse may still pick them when they save much.
-  int maxC = 0;
-  for (int s = 0; s < kNC; ++s) maxC = t.cLen[s] > maxC ? t.cLen[s] : maxC;
+  uint32_t n = 0;
+  for (int s = 0; s < kNC; ++s) n += t.cFreq[s];
+  float total = __builtin_log2f(static_cast<float>(n) + 1.0f);
   for (int s = 0; s < kNC; ++s) {
-    pr->c[s] = t.cSingle >= 0 ? (s == t.cSingle ? 1u : 12u)
-                              : (t.cLen[s] != 0 ? t.cLen[s] : static_cast<uint32_t>(maxC + 2));
+    float info = t.cFreq[s] != 0 ? total - __builtin_log2f(static_cast<float>(t.cFreq[s])) : total + 2.0f;
+    float code = t.cSingle >= 0 ? (s == t.cSingle ? 1.0f : 12.0f)
+                                : (t.cLen[s] != 0 ? static_cast<float>(t.cLen[s]) : total + 2.0f);
+    pr->c[s] = static_cast<uint32_t>(static_cast<float>(kPriceScale) * 0.5f * (info + code) + 0.5f);
   }
-  int maxP = 0;
-  for (int p = 0; p < kNP; ++p) maxP = t.pLen[p] > maxP ? t.pLen[p] : maxP;
+  n = 0;
+  for (int p = 0; p < kNP; ++p) n += t.pFreq[p];
+  total = __builtin_log2f(static_cast<float>(n) + 1.0f);
   for (int p = 0; p < kNP; ++p) {
-    uint32_t bits = t.pSingle >= 0 ? (p == t.pSingle ? 1u : 6u)
-                                   : (t.pLen[p] != 0 ? t.pLen[p] : static_cast<uint32_t>(maxP + 2));
-    pr->p[p] = bits + static_cast<uint32_t>(p > 1 ? p - 1 : 0);
+    float info = t.pFreq[p] != 0 ? total - __builtin_log2f(static_cast<float>(t.pFreq[p])) : total + 2.0f;
+    float code = t.pSingle >= 0 ? (p == t.pSingle ? 1.0f : 6.0f)
+                                : (t.pLen[p] != 0 ? static_cast<float>(t.pLen[p]) : total + 2.0f);
+    float extra = static_cast<float>(p > 1 ? p - 1 : 0);
+    pr->p[p] = static_cast<uint32_t>(static_cast<float>(kPriceScale) * (0.5f * (info + code) + extra) + 0.5f);
   }
 }
 
 void DefaultPrices(Prices* pr) {
-  for (int s = 0; s < 256; ++s) pr->c[s] = 8;
+  for (int s = 0; s < 256; ++s) pr->c[s] = 8 * kPriceScale;
   for (int s = 256; s < kNC; ++s) {
     int len = s - 253;
-    pr->c[s] = static_cast<uint32_t>(6 + BitLength(static_cast<uint32_t>(len)) / 2);
+    pr->c[s] = kPriceScale * static_cast<uint32_t>(6 + BitLength(static_cast<uint32_t>(len)) / 2);
   }
-  for (int p = 0; p < kNP; ++p) pr->p[p] = static_cast<uint32_t>(3 + (p > 1 ? p - 1 : 0));
+  for (int p = 0; p < kNP; ++p) pr->p[p] = kPriceScale * static_cast<uint32_t>(3 + (p > 1 ? p - 1 : 0));
 }
 
 // Shortest-path parse of batch bytes [from, to) (offsets into the batch)
