@@ -8,7 +8,8 @@
 # CORPUS_DIR (default /tmp/kesto-corpus) is made with bench/make-corpus.sh when
 # missing. Two views:
 #  - per file: mklzh packs every file as its own member (an installer's case);
-#    speed is the encoder's own CPU time;
+#    speed is the encoder's own CPU time; besides default and best, the
+#    reference mode (the format's first encoders' plain scheme) as yardstick;
 #  - one stream: the corpus files concatenated in path order, packed by
 #    `mkdist lh5 encode` and by gzip; speed is the process's CPU time
 #    (the machine is shared, so wall time would count others' work).
@@ -53,10 +54,12 @@ def run(cmd, stdin=None, stdout=None):
 rows = []
 print('corpus: %d files, %d bytes (%s)' % (len(files), total, corpus))
 
-# Per file, through LHA archives.
-for mode in ('default', 'best'):
+# Per file, through LHA archives. 'reference' is the plain scheme of the
+# format's first encoders (exhaustive longest match, one-step lazy, blocks of
+# an 8 KiB code buffer): the yardstick for the default mode.
+for mode in ('reference', 'default', 'best'):
     archive = os.path.join(work, mode + '.lzh')
-    flags = ['--best'] if mode == 'best' else []
+    flags = {'best': ['--best'], 'reference': ['--reference']}.get(mode, [])
     out = subprocess.run([mklzh, '--stats'] + flags + [archive, corpus], check=True,
                          capture_output=True, text=True).stdout.split()
     packed, secs = int(out[out.index('packed') + 1]), float(out[out.index('encode') + 1])
@@ -99,4 +102,6 @@ def ratio(view, name):
 for view in ('per file', 'one stream'):
     d, b = ratio(view, 'lh5 default'), ratio(view, 'lh5 best')
     print('%s: best is %.2f%% smaller than default' % (view, 100.0 * (d - b) / d))
+r, d = ratio('per file', 'lh5 reference'), ratio('per file', 'lh5 default')
+print('per file: default is %.2f%% smaller than reference' % (100.0 * (r - d) / r))
 PY

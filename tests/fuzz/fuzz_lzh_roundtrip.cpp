@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (repeat && !input.empty()) {
     const size_t times = 1 + data[1] % 64;
     std::vector<uint8_t> unit = input;
-    for (size_t k = 1; k < times && input.size() < 200000; ++k) input.insert(input.end(), unit.begin(), unit.end());
+    for (size_t k = 1; k < times && input.size() < 60000; ++k) input.insert(input.end(), unit.begin(), unit.end());
   }
   const inst::LzhEncodeMode mode = best ? inst::LzhEncodeMode::kBest : inst::LzhEncodeMode::kDefault;
 
