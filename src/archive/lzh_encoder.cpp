@@ -14,8 +14,9 @@
 // Every match reaches at most 8192 bytes back (distance value 0-8191), so any
 // 8192-byte window of the decoder holds its source.
 //
-// The work buffers (about 5 MB) are one block kept behind the decoder record's
-// encoderWork; the encoder needs nothing else from that record but its error.
+// The work buffers (about 20 MB, mostly the best parser's candidates) are one
+// block kept behind the decoder record's encoderWork; the encoder needs
+// nothing else from that record but its error.
 #include "archive/lzh_encoder.h"
 
 #include <cstring>
@@ -33,9 +34,12 @@ constexpr int kNT = 19;   // code-length alphabet
 constexpr int kNP = 14;   // distance bit-length alphabet
 constexpr int kMaxCodeBits = 16;
 constexpr int kTSpecial = 3;
-// A block carries at most 65535 codes (16-bit size); a batch of input never
-// yields more codes than bytes, so a batch of this many bytes always fits.
-constexpr int kBatchBytes = 65535;
+// A block carries at most 65535 codes (16-bit size).
+constexpr int kMaxBlockCodes = 65535;
+// The best parser works on batches of this many input bytes (at most as many
+// codes), cut into blocks of at most kMaxBlockCodes codes.
+constexpr int kBatchBytes = 1 << 18;
+constexpr int kMaxCuts = 256;
 constexpr int kHashBits = 15;
 constexpr int kHashSize = 1 << kHashBits;
 
@@ -454,7 +458,8 @@ void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, const fl
                  int* cutCount, int depth) {
   constexpr int kMinBlock = 256;
   constexpr int kCandidates = 16;
-  if (depth > 0 && to - from >= 2 * kMinBlock) {
+  const bool mustCut = to - from > kMaxBlockCodes;
+  if ((depth > 0 || mustCut) && to - from >= 2 * kMinBlock) {
     uint32_t wholeC[kNC];
     uint32_t wholeP[kNP];
     uint32_t leftC[kNC] = {0};
@@ -482,8 +487,10 @@ void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, const fl
         bestAt = at;
       }
     }
+    if (bestAt < 0 && mustCut) bestAt = from + (to - from) / 2;
     if (bestAt >= 0) {
-      // Confirm with exact sizes.
+      // Confirm with exact sizes (a range too long for one block is cut
+      // anyway).
       uint64_t whole = BitsOfCounts(wholeC, wholeP, t);
       std::memset(leftC, 0, sizeof leftC);
       std::memset(leftP, 0, sizeof leftP);
@@ -493,9 +500,10 @@ void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, const fl
       }
       for (int s = 0; s < kNC; ++s) rightC[s] = wholeC[s] - leftC[s];
       for (int p = 0; p < kNP; ++p) rightP[p] = wholeP[p] - leftP[p];
-      if (BitsOfCounts(leftC, leftP, t) + BitsOfCounts(rightC, rightP, t) < whole) {
-        SplitBlocks(c, from, bestAt, dc, flog, t, cuts, cutCount, depth - 1);
-        SplitBlocks(c, bestAt, to, dc, flog, t, cuts, cutCount, depth - 1);
+      if (mustCut || BitsOfCounts(leftC, leftP, t) + BitsOfCounts(rightC, rightP, t) < whole) {
+        const int next = depth > 0 ? depth - 1 : 0;
+        SplitBlocks(c, from, bestAt, dc, flog, t, cuts, cutCount, next);
+        SplitBlocks(c, bestAt, to, dc, flog, t, cuts, cutCount, next);
         return;
       }
     }
@@ -628,7 +636,7 @@ struct Work {
   uint16_t dist[kBatchBytes];
   uint16_t sym2[kBatchBytes];  // best parser: one block's re-parse
   uint16_t dist2[kBatchBytes];
-  int cuts[kBatchBytes / 128 + 8];
+  int cuts[kMaxCuts];
   // Best parser only.
   Cand cands[static_cast<size_t>(kBatchBytes) * kNP];  // kNP per batch position
   uint8_t candCount[kBatchBytes];
@@ -733,7 +741,7 @@ void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
   int prevDist = 0;
   bool pendingLiteral = false;
   while (pos < size && !e->out.overflow) {
-    if (e->codes.count >= kBatchBytes - 1) FlushCodes(e, true);
+    if (e->codes.count >= kMaxBlockCodes - 1) FlushCodes(e, true);
     InsertUpTo(m, pos);
     int dist = 0;
     int len = 0;
@@ -905,7 +913,7 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
     int cutCount = 0;
     SplitBlocks(e->codes, 0, e->codes.count, w->dc, w->flog, t, w->cuts, &cutCount, 5);
     // Byte offsets of the cuts.
-    int byteCuts[kBatchBytes / 128 + 8];
+    int byteCuts[kMaxCuts];
     {
       int code = 0;
       int byte = 0;
@@ -942,8 +950,12 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
       }
       blockCodes.count = 0;
       ParseOptimal(w, &blockCodes, batch, from, to, bestPrices);
-      WriteBlock(&e->out, blockCodes, 0, blockCodes.count, w->dc, t);
-      ++e->blocksWritten;
+      // A re-parse could in principle need more codes than one block holds.
+      for (int at = 0; at < blockCodes.count; at += kMaxBlockCodes) {
+        const int end = blockCodes.count - at > kMaxBlockCodes ? at + kMaxBlockCodes : blockCodes.count;
+        WriteBlock(&e->out, blockCodes, at, end, w->dc, t);
+        ++e->blocksWritten;
+      }
       PricesFromTables(*t, &prices);
       from = to;
     }

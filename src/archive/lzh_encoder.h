@@ -23,7 +23,7 @@ constexpr int32_t kLzhEncodeTooLarge = -3;  // input of 4 GiB or more (sizes are
 
 // Encodes the whole input range into the output range in one call, using the
 // decoder record `state` only for its error and as the owner of the encoder's
-// work block (state->encoderWork: one AllocZeroed block of about 5 MB made on
+// work block (state->encoderWork: one AllocZeroed block of about 20 MB made on
 // first use and reused; DestroyDecoder frees it).
 // Returns state->error when that is not 0; otherwise 1 when the whole stream
 // fitted and 0 when the output range was too small (the bytes written are then
