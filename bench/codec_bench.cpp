@@ -170,10 +170,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "codec_bench: %s: cannot open\n", path);
       return 1;
     }
-    uint8_t buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) b.archive.insert(b.archive.end(), buffer, buffer + got);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    b.archive.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    const size_t got = std::fread(b.archive.data(), 1, b.archive.size(), f);
     std::fclose(f);
+    if (got != b.archive.size()) {
+      std::fprintf(stderr, "codec_bench: %s: read error\n", path);
+      return 1;
+    }
   }
   std::string error;
   if (!ParseArchive(b.archive, &b.members, &error)) {
