@@ -63,11 +63,11 @@ struct Platform {
   void (*Close)(PlatformFile* file);
 
   // --- the file system
-  int32_t (*GetFileAttributes)(const char* path);  // attribute word, or -1 when missing
-  bool (*SetFileAttributes)(const char* path, uint32_t attributes);
-  bool (*CreateDirectory)(const char* path);
-  bool (*RemoveDirectory)(const char* path);
-  bool (*DeleteFile)(const char* path);
+  int32_t (*QueryAttributes)(const char* path);  // attribute word, or -1 when missing
+  bool (*ChangeAttributes)(const char* path, uint32_t attributes);
+  bool (*MakeFolder)(const char* path);
+  bool (*RemoveFolder)(const char* path);
+  bool (*RemoveFile)(const char* path);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything

@@ -1,0 +1,138 @@
+// The POSIX backend: native tools and tests. Windows paths are accepted: every
+// '\' becomes '/' before the system sees the path. Attribute words are made
+// from the file's type and owner-write bit, as Windows would report them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace inst {
+
+namespace {
+
+std::string HostPath(const char* path) {
+  std::string host(path);
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  return host;
+}
+
+FILE* AsStream(PlatformFile* file) { return reinterpret_cast<FILE*>(file); }
+
+int ShowMessageBox(WindowHandle, const char* text, const char* caption, unsigned flags) {
+  std::fprintf(stderr, "[%s] %s\n", caption, text);
+  // No one can answer on a console: a question is declined, a prompt cancelled.
+  if ((flags & 0xF) == kMbYesNo) return kIdNo;
+  if ((flags & 0xF) == kMbOkCancel) return kIdCancel;
+  return kIdOk;
+}
+
+void EndProcess(int exitCode) { std::exit(exitCode); }
+
+void SleepMs(unsigned milliseconds) {
+  timespec delay{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  nanosleep(&delay, nullptr);
+}
+
+void* Allocate(size_t bytes) { return std::malloc(bytes); }
+
+uint32_t GetLastErrorCode() { return static_cast<uint32_t>(errno); }
+void SetLastErrorCode(uint32_t code) { errno = static_cast<int>(code); }
+
+size_t FormatSystemMessage(uint32_t code, char* buffer, size_t capacity) {
+  if (capacity == 0) return 0;
+  int written = std::snprintf(buffer, capacity, "%s\n", std::strerror(static_cast<int>(code)));
+  if (written < 0) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return static_cast<size_t>(written) < capacity ? static_cast<size_t>(written) : capacity - 1;
+}
+
+PlatformFile* OpenRead(const char* path) {
+  return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "rb"));
+}
+
+PlatformFile* CreateForWrite(const char* path) {
+  return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "wb"));
+}
+
+size_t Read(PlatformFile* file, void* buffer, size_t bytes) { return std::fread(buffer, 1, bytes, AsStream(file)); }
+
+size_t Write(PlatformFile* file, const void* buffer, size_t bytes) {
+  return std::fwrite(buffer, 1, bytes, AsStream(file));
+}
+
+bool Seek(PlatformFile* file, uint64_t offsetFromStart) {
+  return fseeko(AsStream(file), static_cast<off_t>(offsetFromStart), SEEK_SET) == 0;
+}
+
+void Close(PlatformFile* file) { std::fclose(AsStream(file)); }
+
+int32_t QueryAttributes(const char* path) {
+  struct stat info;
+  if (stat(HostPath(path).c_str(), &info) != 0) return -1;
+  if (S_ISDIR(info.st_mode)) return static_cast<int32_t>(kAttrDirectory);
+  uint32_t attributes = kAttrArchive;
+  if (!(info.st_mode & S_IWUSR)) attributes |= kAttrReadOnly;
+  if (!S_ISREG(info.st_mode)) attributes |= kAttrSystem;  // devices, pipes, sockets
+  return static_cast<int32_t>(attributes);
+}
+
+bool ChangeAttributes(const char* path, uint32_t attributes) {
+  std::string host = HostPath(path);
+  struct stat info;
+  if (stat(host.c_str(), &info) != 0) return false;
+  mode_t mode = info.st_mode & 07777;
+  mode = (attributes & kAttrReadOnly) ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  return chmod(host.c_str(), mode) == 0;
+}
+
+bool MakeFolder(const char* path) { return mkdir(HostPath(path).c_str(), 0777) == 0; }
+
+bool RemoveFolder(const char* path) { return rmdir(HostPath(path).c_str()) == 0; }
+
+bool RemoveFile(const char* path) {
+  // As on Windows, a read-only file is not deleted.
+  int32_t attributes = QueryAttributes(path);
+  if (attributes != -1 && (attributes & (kAttrReadOnly | kAttrDirectory))) {
+    errno = EACCES;
+    return false;
+  }
+  return unlink(HostPath(path).c_str()) == 0;
+}
+
+const Platform kPosixPlatform = {
+    .ShowMessageBox = ShowMessageBox,
+    .EndProcess = EndProcess,
+    .SleepMs = SleepMs,
+    .Allocate = Allocate,
+    .GetLastErrorCode = GetLastErrorCode,
+    .SetLastErrorCode = SetLastErrorCode,
+    .FormatSystemMessage = FormatSystemMessage,
+    .OpenRead = OpenRead,
+    .CreateForWrite = CreateForWrite,
+    .Read = Read,
+    .Write = Write,
+    .Seek = Seek,
+    .Close = Close,
+    .QueryAttributes = QueryAttributes,
+    .ChangeAttributes = ChangeAttributes,
+    .MakeFolder = MakeFolder,
+    .RemoveFolder = RemoveFolder,
+    .RemoveFile = RemoveFile,
+};
+
+}  // namespace
+
+const Platform* PosixPlatform() { return &kPosixPlatform; }
+
+}  // namespace inst

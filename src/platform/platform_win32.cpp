@@ -1,0 +1,109 @@
+// The Win32 backend: the stub.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace inst {
+
+namespace {
+
+HANDLE AsHandle(PlatformFile* file) { return reinterpret_cast<HANDLE>(file); }
+
+PlatformFile* AsFile(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<PlatformFile*>(handle);
+}
+
+int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned flags) {
+  return MessageBoxA(static_cast<HWND>(owner), text, caption, flags);
+}
+
+void EndProcess(int exitCode) { std::exit(exitCode); }
+
+void SleepMs(unsigned milliseconds) { Sleep(milliseconds); }
+
+void* Allocate(size_t bytes) { return std::malloc(bytes); }
+
+uint32_t GetLastErrorCode() { return GetLastError(); }
+void SetLastErrorCode(uint32_t code) { SetLastError(code); }
+
+size_t FormatSystemMessage(uint32_t code, char* buffer, size_t capacity) {
+  if (capacity == 0) return 0;
+  buffer[0] = '\0';
+  DWORD written = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                 buffer, static_cast<DWORD>(capacity), nullptr);
+  if (written == 0) buffer[0] = '\0';
+  return written;
+}
+
+PlatformFile* OpenRead(const char* path) {
+  return AsFile(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+PlatformFile* CreateForWrite(const char* path) {
+  return AsFile(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+size_t Read(PlatformFile* file, void* buffer, size_t bytes) {
+  // ReadFile takes a 32-bit count; callers read far less than that at once.
+  DWORD done = 0;
+  if (!ReadFile(AsHandle(file), buffer, static_cast<DWORD>(bytes), &done, nullptr)) return 0;
+  return done;
+}
+
+size_t Write(PlatformFile* file, const void* buffer, size_t bytes) {
+  DWORD done = 0;
+  if (!WriteFile(AsHandle(file), buffer, static_cast<DWORD>(bytes), &done, nullptr)) return 0;
+  return done;
+}
+
+bool Seek(PlatformFile* file, uint64_t offsetFromStart) {
+  // SetFilePointer with a high part exists on every Windows release.
+  LONG high = static_cast<LONG>(offsetFromStart >> 32);
+  DWORD low = SetFilePointer(AsHandle(file), static_cast<LONG>(offsetFromStart & 0xFFFFFFFFu), &high, FILE_BEGIN);
+  return !(low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
+}
+
+void Close(PlatformFile* file) { CloseHandle(AsHandle(file)); }
+
+int32_t QueryAttributes(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<int32_t>(attributes);
+}
+
+bool ChangeAttributes(const char* path, uint32_t attributes) { return SetFileAttributesA(path, attributes) != 0; }
+
+bool MakeFolder(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
+bool RemoveFolder(const char* path) { return RemoveDirectoryA(path) != 0; }
+
+bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+
+const Platform kWin32Platform = {
+    .ShowMessageBox = ShowMessageBox,
+    .EndProcess = EndProcess,
+    .SleepMs = SleepMs,
+    .Allocate = Allocate,
+    .GetLastErrorCode = GetLastErrorCode,
+    .SetLastErrorCode = SetLastErrorCode,
+    .FormatSystemMessage = FormatSystemMessage,
+    .OpenRead = OpenRead,
+    .CreateForWrite = CreateForWrite,
+    .Read = Read,
+    .Write = Write,
+    .Seek = Seek,
+    .Close = Close,
+    .QueryAttributes = QueryAttributes,
+    .ChangeAttributes = ChangeAttributes,
+    .MakeFolder = MakeFolder,
+    .RemoveFolder = RemoveFolder,
+    .RemoveFile = RemoveFile,
+};
+
+}  // namespace
+
+const Platform* Win32Platform() { return &kWin32Platform; }
+
+}  // namespace inst

@@ -1,0 +1,7 @@
+#include "shell/install_state.h"
+
+namespace inst {
+
+InstallState g_install;
+
+}  // namespace inst

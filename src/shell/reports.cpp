@@ -1,0 +1,85 @@
+#include "shell/reports.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "shell/install_state.h"
+#include "text/text.h"
+
+namespace inst {
+
+const char kCaption[] = "ZAMO(R) Software Installation";
+
+namespace {
+
+constexpr char kTerminated[] = "Installation terminated.";
+constexpr unsigned kReportFlags = kMbOk | kMbIconExclamation | kMbSystemModal;
+
+// Shows a composed report and ends the process with code 0.
+[[noreturn]] void ShowAndEnd(const char* text) {
+  Sys().ShowMessageBox(g_install.MainWindow, text, kCaption, kReportFlags);
+  EndProcess(0);
+}
+
+}  // namespace
+
+void FatalError(const char* text) {
+  // Composed in a fixed buffer so that a report still works when the heap is gone.
+  char message[kFatalTextSize] = "";
+  if (text) {
+    AppendBounded(message, text, sizeof message);
+    AppendBounded(message, "\n\n", sizeof message);
+  }
+  AppendBounded(message, kTerminated, sizeof message);
+  ShowAndEnd(message);
+}
+
+void FatalSystemError(const char* text) {
+  // Every append keeps the text within kFatalTextSize - 1 bytes with its terminator.
+  constexpr size_t kLimit = kFatalTextSize - 1;
+  char message[kFatalTextSize] = "";
+  if (text) {
+    AppendBounded(message, text, kLimit);
+    AppendBounded(message, "\n\n", kLimit);
+  }
+  uint32_t code = Sys().GetLastErrorCode();
+  if (code != 0) {
+    size_t length = std::strlen(message);
+    Sys().FormatSystemMessage(code, message + length, kLimit - length);
+    AppendBounded(message, "\n\n", kLimit);
+  }
+  AppendBounded(message, kTerminated, kLimit);
+  ShowAndEnd(message);
+}
+
+void ExitMessage(const char* text) { ShowAndEnd(text); }
+
+void OutOfMemory() { ExitMessage("No memory!\n\nInstallation terminated."); }
+
+void QuietExit() { EndProcess(0); }
+
+int ShowMessage(unsigned flags, const char* format, ...) {
+  char* text = static_cast<char*>(Sys().Allocate(kShowMessageSize));
+  if (!text) FatalError("Insufficient memory (err=1).");
+  va_list args;
+  va_start(args, format);
+  int written = std::vsnprintf(text, kShowMessageSize, format, args);
+  va_end(args);
+  if (written < 0 || written >= static_cast<int>(kShowMessageSize)) {
+    std::free(text);
+    FatalError("Install error (err=1).");
+  }
+  int result = Sys().ShowMessageBox(g_install.MainWindow, text, kCaption, flags);
+  Sys().SleepMs(5);
+  std::free(text);
+  return result;
+}
+
+bool ConfirmTerminate() {
+  return ShowMessage(kMbYesNo | kMbIconQuestion | kMbSystemModal, "Terminate installation?") == kIdYes;
+}
+
+}  // namespace inst

@@ -1,0 +1,68 @@
+#include "support/fake_platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+FakePlatform* g_current = nullptr;
+
+int ShowMessageBox(inst::WindowHandle owner, const char* text, const char* caption, unsigned flags) {
+  FakePlatform& fake = FakePlatform::Current();
+  fake.shown.push_back({text, caption, flags, owner});
+  if (fake.answers.empty()) return inst::kIdOk;
+  int answer = fake.answers.front();
+  fake.answers.pop_front();
+  return answer;
+}
+
+void EndProcess(int exitCode) { throw ProcessEnded{exitCode}; }
+
+void SleepMs(unsigned milliseconds) { FakePlatform::Current().sleeps.push_back(milliseconds); }
+
+void* Allocate(size_t bytes) {
+  FakePlatform& fake = FakePlatform::Current();
+  if (fake.allocationsLeft == 0) return nullptr;
+  if (fake.allocationsLeft > 0) --fake.allocationsLeft;
+  return std::malloc(bytes);
+}
+
+uint32_t GetLastErrorCode() { return FakePlatform::Current().lastError; }
+void SetLastErrorCode(uint32_t code) { FakePlatform::Current().lastError = code; }
+
+size_t FormatSystemMessage(uint32_t, char* buffer, size_t capacity) {
+  const std::string& text = FakePlatform::Current().systemMessage;
+  if (capacity == 0) return 0;
+  size_t length = text.size() < capacity - 1 ? text.size() : capacity - 1;
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+  return length;
+}
+
+}  // namespace
+
+FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::Sys()) {
+  table.ShowMessageBox = ShowMessageBox;
+  table.EndProcess = EndProcess;
+  table.SleepMs = SleepMs;
+  table.Allocate = Allocate;
+  table.GetLastErrorCode = GetLastErrorCode;
+  table.SetLastErrorCode = SetLastErrorCode;
+  table.FormatSystemMessage = FormatSystemMessage;
+  g_current = this;
+  inst::SetPlatform(&table);
+}
+
+FakePlatform::~FakePlatform() {
+  inst::SetPlatform(previous_);
+  g_current = nullptr;
+}
+
+FakePlatform& FakePlatform::Current() {
+  if (!g_current) {
+    std::fprintf(stderr, "FakePlatform used with none installed\n");
+    std::abort();
+  }
+  return *g_current;
+}
