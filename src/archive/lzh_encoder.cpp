@@ -1,0 +1,889 @@
+// -lh5- encoder: LZ77 over an 8 KiB window with per-block static Huffman
+// codes, producing the bit stream that lzh_decoder.cpp reads.
+//
+// Two parsers feed the same block writer:
+//  - default: hash chains with one-step lazy matching (fast);
+//  - best: every position's candidate matches are collected, then a
+//    shortest-path parse priced with the block's own code lengths is repeated
+//    a few times, each round re-pricing from the previous round's counts.
+// Both cut their code stream into blocks where separate Huffman tables pay
+// for themselves (estimated from exact block sizes).
+//
+// Work buffers are allocated per call with malloc and freed before return, so
+// the encoder needs nothing from the shared decoder record but its error.
+#include "archive/lzh_encoder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace inst {
+namespace {
+
+constexpr int kWindowSize = 8192;
+constexpr int kMinMatch = 3;
+constexpr int kMaxMatch = 256;
+constexpr int kNC = 510;  // literal/length alphabet
+constexpr int kNT = 19;   // code-length alphabet
+constexpr int kNP = 14;   // distance bit-length alphabet
+constexpr int kMaxCodeBits = 16;
+constexpr int kTSpecial = 3;
+// A block carries at most 65535 codes (16-bit size); a batch of input never
+// yields more codes than bytes, so a batch of this many bytes always fits.
+constexpr int kBatchBytes = 65535;
+constexpr int kHashBits = 15;
+constexpr int kHashSize = 1 << kHashBits;
+
+// ---------------------------------------------------------------- bit output
+
+struct BitWriter {
+  uint8_t* next;
+  uint8_t* end;
+  uint64_t acc;  // pending bits in the low `bits` bits
+  int bits;
+  bool overflow;
+};
+
+void EmitByte(BitWriter* w, uint8_t byte) {
+  if (w->next < w->end) {
+    *w->next++ = byte;
+  } else {
+    w->overflow = true;
+  }
+}
+
+// Writes the low n bits of value (n <= 16), most significant first.
+inline void PutBits(BitWriter* w, uint32_t value, int n) {
+  w->acc = (w->acc << n) | (value & ((1u << n) - 1u));
+  w->bits += n;
+  if (w->bits >= 32) {
+    w->bits -= 32;
+    uint32_t word = static_cast<uint32_t>(w->acc >> w->bits);
+    if (w->end - w->next >= 4) {
+      w->next[0] = static_cast<uint8_t>(word >> 24);
+      w->next[1] = static_cast<uint8_t>(word >> 16);
+      w->next[2] = static_cast<uint8_t>(word >> 8);
+      w->next[3] = static_cast<uint8_t>(word);
+      w->next += 4;
+    } else {
+      EmitByte(w, static_cast<uint8_t>(word >> 24));
+      EmitByte(w, static_cast<uint8_t>(word >> 16));
+      EmitByte(w, static_cast<uint8_t>(word >> 8));
+      EmitByte(w, static_cast<uint8_t>(word));
+    }
+  }
+}
+
+// Writes the whole bytes still pending; a partial last byte is dropped (the
+// caller pads with 7 zero bits first, so only padding is lost).
+void FlushWholeBytes(BitWriter* w) {
+  while (w->bits >= 8) {
+    w->bits -= 8;
+    EmitByte(w, static_cast<uint8_t>(w->acc >> w->bits));
+  }
+}
+
+// ------------------------------------------------------------ Huffman codes
+
+// Code lengths for an alphabet of n symbols (n <= kNC) from their counts.
+// Returns the single symbol when fewer than two symbols occur (all lengths 0;
+// symbol 0 when none occurs), else -1. Lengths never exceed 16 bits: leaves
+// deeper than 16 are pulled up and the shortfall is paid by pushing the
+// deepest shallower leaves down, least frequent leaves taking the longest.
+int BuildLengths(int n, const uint32_t* freq, uint8_t* len) {
+  uint32_t weight[2 * kNC];
+  int16_t left[2 * kNC];
+  int16_t right[2 * kNC];
+  int16_t heap[kNC + 1];
+  int16_t order[kNC];  // leaves in the order they left the heap
+  int heapSize = 0;
+  int leaves = 0;
+  std::memset(len, 0, static_cast<size_t>(n));
+  for (int s = 0; s < n; ++s) {
+    weight[s] = freq[s];
+    if (freq[s] != 0) heap[++heapSize] = static_cast<int16_t>(s);
+  }
+  if (heapSize < 2) return heapSize == 1 ? heap[1] : 0;
+
+  auto less = [&](int a, int b) {
+    return weight[a] < weight[b] || (weight[a] == weight[b] && a < b);
+  };
+  auto down = [&](int i) {
+    int k = heap[i];
+    for (int j = 2 * i; j <= heapSize; i = j, j = 2 * i) {
+      if (j < heapSize && less(heap[j + 1], heap[j])) ++j;
+      if (!less(heap[j], k)) break;
+      heap[i] = heap[j];
+    }
+    heap[i] = static_cast<int16_t>(k);
+  };
+  for (int i = heapSize / 2; i >= 1; --i) down(i);
+
+  int next = n;
+  while (heapSize > 1) {
+    int a = heap[1];
+    heap[1] = heap[heapSize--];
+    down(1);
+    int b = heap[1];
+    if (a < n) order[leaves++] = static_cast<int16_t>(a);
+    if (b < n) order[leaves++] = static_cast<int16_t>(b);
+    weight[next] = weight[a] + weight[b];
+    left[next] = static_cast<int16_t>(a);
+    right[next] = static_cast<int16_t>(b);
+    heap[1] = static_cast<int16_t>(next);
+    down(1);
+    ++next;
+  }
+  const int root = next - 1;
+
+  // Depths top-down: a node's children always carry lower numbers.
+  uint8_t depth[2 * kNC];
+  int count[kMaxCodeBits + 1] = {0};
+  depth[root] = 0;
+  for (int k = root; k >= n; --k) {
+    uint8_t d = static_cast<uint8_t>(depth[k] < 255 ? depth[k] + 1 : 255);
+    depth[left[k]] = d;
+    depth[right[k]] = d;
+  }
+  for (int i = 0; i < leaves; ++i) {
+    int d = depth[order[i]];
+    ++count[d > kMaxCodeBits ? kMaxCodeBits : d];
+  }
+  uint32_t kraft = 0;
+  for (int d = 1; d <= kMaxCodeBits; ++d) kraft += static_cast<uint32_t>(count[d]) << (kMaxCodeBits - d);
+  while (kraft > (1u << kMaxCodeBits)) {
+    --count[kMaxCodeBits];
+    for (int d = kMaxCodeBits - 1; d > 0; --d) {
+      if (count[d] != 0) {
+        --count[d];
+        count[d + 1] += 2;
+        break;
+      }
+    }
+    --kraft;
+  }
+  int at = 0;
+  for (int d = kMaxCodeBits; d >= 1; --d) {
+    for (int c = 0; c < count[d]; ++c) len[order[at++]] = static_cast<uint8_t>(d);
+  }
+  return -1;
+}
+
+// Canonical codes: shorter codes first, equal lengths in symbol order.
+void MakeCodes(int n, const uint8_t* len, uint16_t* code) {
+  int count[kMaxCodeBits + 2] = {0};
+  uint32_t start[kMaxCodeBits + 2];
+  for (int s = 0; s < n; ++s) ++count[len[s]];
+  start[1] = 0;
+  for (int d = 1; d <= kMaxCodeBits; ++d) start[d + 1] = (start[d] + static_cast<uint32_t>(count[d])) << 1;
+  for (int s = 0; s < n; ++s) {
+    if (len[s] != 0) code[s] = static_cast<uint16_t>(start[len[s]]++);
+  }
+}
+
+inline int BitLength(uint32_t v) {
+  int b = 0;
+  while (v != 0) {
+    ++b;
+    v >>= 1;
+  }
+  return b;
+}
+
+// The table of bit lengths of distance values 0..8191.
+struct DistClass {
+  uint8_t of[kWindowSize];
+};
+
+// -------------------------------------------------------------- block codes
+
+// One pending code: sym < 256 is a literal, else a match of sym - 253 bytes
+// whose distance value (bytes back - 1) is dist.
+struct Codes {
+  uint16_t* sym;
+  uint16_t* dist;
+  int count;
+};
+
+struct Tables {
+  uint32_t cFreq[kNC];
+  uint32_t pFreq[kNP];
+  uint8_t cLen[kNC];
+  uint8_t pLen[kNP];
+  uint8_t tLen[kNT];
+  uint16_t cCode[kNC];
+  uint16_t pCode[kNP];
+  uint16_t tCode[kNT];
+  int cSingle;
+  int pSingle;
+  int tSingle;
+  uint32_t tFreq[kNT];
+};
+
+// Length of the C length list actually sent: up to the last non-zero one.
+int SentCLengths(const uint8_t* cLen) {
+  int n = kNC;
+  while (n > 0 && cLen[n - 1] == 0) --n;
+  return n;
+}
+
+void CountTFreq(const uint8_t* cLen, uint32_t* tFreq) {
+  std::memset(tFreq, 0, sizeof(uint32_t) * kNT);
+  const int n = SentCLengths(cLen);
+  for (int i = 0; i < n;) {
+    int k = cLen[i++];
+    if (k == 0) {
+      int run = 1;
+      while (i < n && cLen[i] == 0) {
+        ++i;
+        ++run;
+      }
+      if (run <= 2) {
+        tFreq[0] += static_cast<uint32_t>(run);
+      } else if (run <= 18) {
+        ++tFreq[1];
+      } else if (run == 19) {
+        ++tFreq[0];
+        ++tFreq[1];
+      } else {
+        ++tFreq[2];
+      }
+    } else {
+      ++tFreq[k + 2];
+    }
+  }
+}
+
+// Bits of a T or P length list with count width b and special position x.
+int PtLenBits(const uint8_t* lens, int m, int b, int x) {
+  int n = m;
+  while (n > 0 && lens[n - 1] == 0) --n;
+  int bits = b;
+  for (int i = 0; i < n;) {
+    int k = lens[i++];
+    bits += k <= 6 ? 3 : k - 3;
+    if (i == x) {
+      while (i < 6 && lens[i] == 0) ++i;
+      bits += 2;
+    }
+  }
+  return bits;
+}
+
+void WritePtLen(BitWriter* w, const uint8_t* lens, int m, int b, int x) {
+  int n = m;
+  while (n > 0 && lens[n - 1] == 0) --n;
+  PutBits(w, static_cast<uint32_t>(n), b);
+  for (int i = 0; i < n;) {
+    int k = lens[i++];
+    if (k <= 6) {
+      PutBits(w, static_cast<uint32_t>(k), 3);
+    } else {
+      PutBits(w, (1u << (k - 3)) - 2u, k - 3);
+    }
+    if (i == x) {
+      while (i < 6 && lens[i] == 0) ++i;
+      PutBits(w, static_cast<uint32_t>(i - x), 2);
+    }
+  }
+}
+
+// Builds every code of a block from its counts; returns the block's exact
+// size in bits (head, codes and distance extra bits).
+uint64_t PrepareTables(Tables* t) {
+  uint64_t bits = 16;
+  t->cSingle = BuildLengths(kNC, t->cFreq, t->cLen);
+  if (t->cSingle < 0) {
+    CountTFreq(t->cLen, t->tFreq);
+    t->tSingle = BuildLengths(kNT, t->tFreq, t->tLen);
+    bits += t->tSingle < 0 ? static_cast<uint64_t>(PtLenBits(t->tLen, kNT, 5, kTSpecial)) : 10u;
+    bits += 9;
+    for (int k = 0; k < kNT; ++k) {
+      uint64_t extra = k == 1 ? 4 : k == 2 ? 9 : 0;
+      bits += static_cast<uint64_t>(t->tFreq[k]) * (t->tLen[k] + extra);
+    }
+    for (int s = 0; s < kNC; ++s) bits += static_cast<uint64_t>(t->cFreq[s]) * t->cLen[s];
+  } else {
+    bits += 28;
+  }
+  t->pSingle = BuildLengths(kNP, t->pFreq, t->pLen);
+  bits += t->pSingle < 0 ? static_cast<uint64_t>(PtLenBits(t->pLen, kNP, 4, -1)) : 8u;
+  for (int p = 0; p < kNP; ++p) {
+    bits += static_cast<uint64_t>(t->pFreq[p]) * (t->pLen[p] + (p > 1 ? p - 1 : 0));
+  }
+  return bits;
+}
+
+void CountCodes(const Codes& c, int from, int to, const DistClass& dc, Tables* t) {
+  std::memset(t->cFreq, 0, sizeof t->cFreq);
+  std::memset(t->pFreq, 0, sizeof t->pFreq);
+  for (int i = from; i < to; ++i) {
+    ++t->cFreq[c.sym[i]];
+    if (c.sym[i] >= 256) ++t->pFreq[dc.of[c.dist[i]]];
+  }
+}
+
+void WriteBlock(BitWriter* w, const Codes& c, int from, int to, const DistClass& dc, Tables* t) {
+  CountCodes(c, from, to, dc, t);
+  PrepareTables(t);
+  PutBits(w, static_cast<uint32_t>(to - from), 16);
+  if (t->cSingle < 0) {
+    MakeCodes(kNT, t->tLen, t->tCode);
+    if (t->tSingle < 0) {
+      WritePtLen(w, t->tLen, kNT, 5, kTSpecial);
+    } else {
+      PutBits(w, 0, 5);
+      PutBits(w, static_cast<uint32_t>(t->tSingle), 5);
+    }
+    const int n = SentCLengths(t->cLen);
+    PutBits(w, static_cast<uint32_t>(n), 9);
+    auto putT = [&](int sym) { PutBits(w, t->tCode[sym], t->tLen[sym]); };
+    for (int i = 0; i < n;) {
+      int k = t->cLen[i++];
+      if (k == 0) {
+        int run = 1;
+        while (i < n && t->cLen[i] == 0) {
+          ++i;
+          ++run;
+        }
+        if (run <= 2) {
+          for (int r = 0; r < run; ++r) putT(0);
+        } else if (run <= 18) {
+          putT(1);
+          PutBits(w, static_cast<uint32_t>(run - 3), 4);
+        } else if (run == 19) {
+          putT(0);
+          putT(1);
+          PutBits(w, 15, 4);
+        } else {
+          putT(2);
+          PutBits(w, static_cast<uint32_t>(run - 20), 9);
+        }
+      } else {
+        putT(k + 2);
+      }
+    }
+    MakeCodes(kNC, t->cLen, t->cCode);
+  } else {
+    PutBits(w, 0, 5);
+    PutBits(w, 0, 5);
+    PutBits(w, 0, 9);
+    PutBits(w, static_cast<uint32_t>(t->cSingle), 9);
+  }
+  if (t->pSingle < 0) {
+    WritePtLen(w, t->pLen, kNP, 4, -1);
+    MakeCodes(kNP, t->pLen, t->pCode);
+  } else {
+    PutBits(w, 0, 4);
+    PutBits(w, static_cast<uint32_t>(t->pSingle), 4);
+  }
+  for (int i = from; i < to && !w->overflow; ++i) {
+    int s = c.sym[i];
+    PutBits(w, t->cCode[s], t->cLen[s]);
+    if (s >= 256) {
+      uint32_t d = c.dist[i];
+      int p = dc.of[d];
+      PutBits(w, t->pCode[p], t->pLen[p]);
+      if (p > 1) PutBits(w, d, p - 1);
+    }
+  }
+}
+
+// Exact bits of codes [from, to) as one block.
+uint64_t BlockBits(const Codes& c, int from, int to, const DistClass& dc, Tables* t) {
+  CountCodes(c, from, to, dc, t);
+  return PrepareTables(t);
+}
+
+// Picks block boundaries inside codes [from, to): a range is cut in two at
+// the best of a few evenly spaced points when the two blocks come out
+// smaller than one. Boundaries are appended to cuts (ascending).
+void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, Tables* t, int* cuts,
+                 int* cutCount, int depth) {
+  constexpr int kMinBlock = 1024;
+  constexpr int kCandidates = 8;
+  if (depth > 0 && to - from >= 2 * kMinBlock) {
+    uint64_t whole = BlockBits(c, from, to, dc, t);
+    uint64_t best = whole;
+    int bestAt = -1;
+    for (int k = 1; k < kCandidates; ++k) {
+      int at = from + static_cast<int>(static_cast<int64_t>(to - from) * k / kCandidates);
+      if (at - from < kMinBlock || to - at < kMinBlock) continue;
+      uint64_t bits = BlockBits(c, from, at, dc, t) + BlockBits(c, at, to, dc, t);
+      if (bits < best) {
+        best = bits;
+        bestAt = at;
+      }
+    }
+    if (bestAt >= 0) {
+      SplitBlocks(c, from, bestAt, dc, t, cuts, cutCount, depth - 1);
+      SplitBlocks(c, bestAt, to, dc, t, cuts, cutCount, depth - 1);
+      return;
+    }
+  }
+  cuts[(*cutCount)++] = to;
+}
+
+// ------------------------------------------------------------- match finder
+
+struct Matcher {
+  const uint8_t* in;
+  size_t size;
+  uint32_t head[kHashSize];  // position + 1 of the newest string per hash; 0 none
+  uint32_t prev[kWindowSize];
+  size_t inserted;  // positions below this are in the chains
+};
+
+inline uint32_t Hash3(const uint8_t* p) {
+  uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+  return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+inline void Insert(Matcher* m, size_t pos) {
+  uint32_t h = Hash3(m->in + pos);
+  m->prev[pos & (kWindowSize - 1)] = m->head[h];
+  m->head[h] = static_cast<uint32_t>(pos + 1);
+}
+
+// Inserts every position below `upto` that has 3 bytes after it.
+inline void InsertUpTo(Matcher* m, size_t upto) {
+  size_t last = m->size >= kMinMatch ? m->size - kMinMatch + 1 : 0;
+  if (upto > last) upto = last;
+  while (m->inserted < upto) Insert(m, m->inserted++);
+}
+
+inline int MatchLength(const uint8_t* a, const uint8_t* b, int limit) {
+  int n = 0;
+  while (n + 8 <= limit) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    uint64_t diff = x ^ y;
+    if (diff != 0) return n + (__builtin_ctzll(diff) >> 3);
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+// Longest match for pos among the chain of earlier positions (pos must not be
+// inserted yet). Returns its length (0 when under 3) and sets *dist to the
+// distance value (bytes back - 1).
+int FindLongest(const Matcher* m, size_t pos, int maxChain, int niceLength, int* dist) {
+  size_t avail = m->size - pos;
+  int limit = avail < static_cast<size_t>(kMaxMatch) ? static_cast<int>(avail) : kMaxMatch;
+  if (limit < kMinMatch) return 0;
+  const uint8_t* cur = m->in + pos;
+  int best = kMinMatch - 1;
+  uint32_t entry = m->head[Hash3(cur)];
+  size_t lastCand = pos;
+  while (entry != 0 && maxChain-- > 0) {
+    size_t cand = entry - 1;
+    if (cand >= lastCand || pos - cand > static_cast<size_t>(kWindowSize)) break;
+    lastCand = cand;
+    const uint8_t* p = m->in + cand;
+    if (p[best] == cur[best] && p[0] == cur[0] && p[1] == cur[1]) {
+      int len = MatchLength(p, cur, limit);
+      if (len > best) {
+        best = len;
+        *dist = static_cast<int>(pos - cand - 1);
+        if (len >= niceLength || len == limit) break;
+      }
+    }
+    entry = m->prev[cand & (kWindowSize - 1)];
+  }
+  return best >= kMinMatch ? best : 0;
+}
+
+// One candidate of the best parser: lengths up to len are available at
+// distance value dist.
+struct Cand {
+  uint16_t len;
+  uint16_t dist;
+};
+
+// All useful matches for pos: for each distance class, the longest match
+// found with the nearest distance of that class; ascending in length. Writes
+// at most kNP entries; returns the count.
+int FindAll(const Matcher* m, const DistClass& dc, size_t pos, int maxChain, Cand* out) {
+  size_t avail = m->size - pos;
+  int limit = avail < static_cast<size_t>(kMaxMatch) ? static_cast<int>(avail) : kMaxMatch;
+  if (limit < kMinMatch) return 0;
+  const uint8_t* cur = m->in + pos;
+  int best = kMinMatch - 1;
+  int n = 0;
+  uint32_t entry = m->head[Hash3(cur)];
+  size_t lastCand = pos;
+  while (entry != 0 && maxChain-- > 0) {
+    size_t cand = entry - 1;
+    if (cand >= lastCand || pos - cand > static_cast<size_t>(kWindowSize)) break;
+    lastCand = cand;
+    const uint8_t* p = m->in + cand;
+    if (p[best] == cur[best] && p[0] == cur[0] && p[1] == cur[1]) {
+      int len = MatchLength(p, cur, limit);
+      if (len > best) {
+        best = len;
+        uint16_t d = static_cast<uint16_t>(pos - cand - 1);
+        // A longer match of the same class costs the same: it replaces.
+        if (n > 0 && dc.of[out[n - 1].dist] == dc.of[d]) --n;
+        out[n].len = static_cast<uint16_t>(len);
+        out[n].dist = d;
+        ++n;
+        if (len == limit) break;
+      }
+    }
+    entry = m->prev[cand & (kWindowSize - 1)];
+  }
+  return n;
+}
+
+// ---------------------------------------------------------------- encoder
+
+struct Work {
+  Matcher matcher;
+  DistClass dc;
+  Tables tables;
+  uint16_t sym[kBatchBytes];
+  uint16_t dist[kBatchBytes];
+  uint16_t sym2[kBatchBytes];  // best parser: one block's re-parse
+  uint16_t dist2[kBatchBytes];
+  int cuts[kBatchBytes / 512 + 8];
+  // Best parser only.
+  Cand* cands;       // kBatchBytes * kNP
+  uint8_t* candCount;  // kBatchBytes
+  uint32_t* cost;      // kBatchBytes + 1
+  uint16_t* stepLen;   // kBatchBytes + 1: length of the step that reached i
+  uint16_t* stepDist;  // kBatchBytes + 1
+};
+
+struct Encoder {
+  Work* work;
+  BitWriter out;
+  Codes codes;
+  int blocksWritten;
+};
+
+inline void AddLiteral(Codes* c, uint8_t byte) {
+  c->sym[c->count] = byte;
+  c->dist[c->count] = 0;
+  ++c->count;
+}
+
+inline void AddMatch(Codes* c, int len, int dist) {
+  c->sym[c->count] = static_cast<uint16_t>(len + 253);
+  c->dist[c->count] = static_cast<uint16_t>(dist);
+  ++c->count;
+}
+
+// Writes the pending codes as one or more blocks.
+void FlushCodes(Encoder* e, bool split) {
+  Work* w = e->work;
+  if (e->codes.count == 0) return;
+  int cutCount = 0;
+  if (split) {
+    SplitBlocks(e->codes, 0, e->codes.count, w->dc, &w->tables, w->cuts, &cutCount, 5);
+  } else {
+    w->cuts[cutCount++] = e->codes.count;
+  }
+  int from = 0;
+  for (int i = 0; i < cutCount; ++i) {
+    WriteBlock(&e->out, e->codes, from, w->cuts[i], w->dc, &w->tables);
+    from = w->cuts[i];
+    ++e->blocksWritten;
+  }
+  e->codes.count = 0;
+}
+
+// Default parser: hash chains with one-step lazy matching, batches of input
+// cut into blocks after parsing.
+void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
+  Matcher* m = &e->work->matcher;
+  constexpr int kMaxChain = 48;
+  constexpr int kLazyChain = 16;
+  constexpr int kNice = 128;
+  constexpr int kFarThree = 2048;  // a 3-byte match further back rarely pays
+  size_t pos = 0;
+  int prevLen = 0;
+  int prevDist = 0;
+  bool pendingLiteral = false;
+  while (pos < size && !e->out.overflow) {
+    if (e->codes.count >= kBatchBytes - 1) FlushCodes(e, true);
+    InsertUpTo(m, pos);
+    int dist = 0;
+    int len = 0;
+    if (prevLen < kNice) {
+      len = FindLongest(m, pos, prevLen >= 3 ? kLazyChain : kMaxChain, kNice, &dist);
+      if (len == kMinMatch && dist >= kFarThree) len = 0;
+    }
+    if (prevLen >= kMinMatch && len <= prevLen) {
+      // The match found one position back wins: take it.
+      AddMatch(&e->codes, prevLen, prevDist);
+      pos += static_cast<size_t>(prevLen - 1);
+      prevLen = 0;
+      pendingLiteral = false;
+      continue;
+    }
+    if (pendingLiteral) AddLiteral(&e->codes, in[pos - 1]);
+    prevLen = len;
+    prevDist = dist;
+    pendingLiteral = true;
+    ++pos;
+  }
+  if (pendingLiteral && !e->out.overflow) {
+    if (prevLen >= kMinMatch) {
+      AddMatch(&e->codes, prevLen, prevDist);
+    } else {
+      AddLiteral(&e->codes, in[pos - 1]);
+    }
+  }
+  FlushCodes(e, true);
+}
+
+// Prices for the best parser, in bits.
+struct Prices {
+  uint32_t c[kNC];
+  uint32_t p[kNP];  // code bits + extra bits
+};
+
+void PricesFromTables(const Tables& t, Prices* pr) {
+  // Symbols the block did not use get a price a little above the longest
+  // code, so the parse may still pick them when they save much.
+  int maxC = 0;
+  for (int s = 0; s < kNC; ++s) maxC = t.cLen[s] > maxC ? t.cLen[s] : maxC;
+  for (int s = 0; s < kNC; ++s) {
+    pr->c[s] = t.cSingle >= 0 ? (s == t.cSingle ? 1u : 12u)
+                              : (t.cLen[s] != 0 ? t.cLen[s] : static_cast<uint32_t>(maxC + 2));
+  }
+  int maxP = 0;
+  for (int p = 0; p < kNP; ++p) maxP = t.pLen[p] > maxP ? t.pLen[p] : maxP;
+  for (int p = 0; p < kNP; ++p) {
+    uint32_t bits = t.pSingle >= 0 ? (p == t.pSingle ? 1u : 6u)
+                                   : (t.pLen[p] != 0 ? t.pLen[p] : static_cast<uint32_t>(maxP + 2));
+    pr->p[p] = bits + static_cast<uint32_t>(p > 1 ? p - 1 : 0);
+  }
+}
+
+void DefaultPrices(Prices* pr) {
+  for (int s = 0; s < 256; ++s) pr->c[s] = 8;
+  for (int s = 256; s < kNC; ++s) {
+    int len = s - 253;
+    pr->c[s] = static_cast<uint32_t>(6 + BitLength(static_cast<uint32_t>(len)) / 2);
+  }
+  for (int p = 0; p < kNP; ++p) pr->p[p] = static_cast<uint32_t>(3 + (p > 1 ? p - 1 : 0));
+}
+
+// Shortest-path parse of batch bytes [from, to) (offsets into the batch)
+// under the given prices; appends the codes.
+void ParseOptimal(Work* w, Codes* out, const uint8_t* batch, int from, int to, const Prices& pr) {
+  uint32_t* cost = w->cost;
+  const DistClass& dc = w->dc;
+  constexpr uint32_t kInf = 0xFFFFFFFFu;
+  for (int i = from + 1; i <= to; ++i) cost[i] = kInf;
+  cost[from] = 0;
+  for (int i = from; i < to; ++i) {
+    const uint32_t base = cost[i];
+    uint32_t lit = base + pr.c[batch[i]];
+    if (lit < cost[i + 1]) {
+      cost[i + 1] = lit;
+      w->stepLen[i + 1] = 1;
+    }
+    const Cand* cs = w->cands + static_cast<size_t>(i) * kNP;
+    const int n = w->candCount[i];
+    int lo = kMinMatch;
+    for (int k = 0; k < n; ++k) {
+      int hi = cs[k].len;
+      if (hi > to - i) hi = to - i;
+      const uint32_t dcost = base + pr.p[dc.of[cs[k].dist]];
+      if (hi >= 128) lo = hi;  // long matches: only the whole length
+      for (int l = lo; l <= hi; ++l) {
+        uint32_t c = dcost + pr.c[l + 253];
+        if (c < cost[i + l]) {
+          cost[i + l] = c;
+          w->stepLen[i + l] = static_cast<uint16_t>(l);
+          w->stepDist[i + l] = cs[k].dist;
+        }
+      }
+      if (hi + 1 > lo) lo = hi + 1;
+    }
+  }
+  // Walk back, then emit forwards.
+  int steps = 0;
+  for (int i = to; i > from; i -= w->stepLen[i]) ++steps;
+  out->count += steps;
+  int at = out->count;
+  for (int i = to; i > from; i -= w->stepLen[i]) {
+    --at;
+    int l = w->stepLen[i];
+    if (l == 1) {
+      out->sym[at] = batch[i - 1];
+      out->dist[at] = 0;
+    } else {
+      out->sym[at] = static_cast<uint16_t>(l + 253);
+      out->dist[at] = w->stepDist[i];
+    }
+  }
+}
+
+// Best parser: per batch, collect the candidates, parse once with rough
+// prices, cut into blocks, then re-parse every block with the prices of its
+// own previous parse a few times, keeping the smallest.
+void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
+  Work* w = e->work;
+  Matcher* m = &w->matcher;
+  constexpr int kChain = 1024;
+  constexpr int kLong = 128;
+  Prices prices;  // rough at first, then the previous block's
+  DefaultPrices(&prices);
+  Tables* t = &w->tables;
+  for (size_t start = 0; start < size && !e->out.overflow; start += kBatchBytes) {
+    const int n = static_cast<int>(size - start < static_cast<size_t>(kBatchBytes) ? size - start : kBatchBytes);
+    // Candidates; inside a long match the tail of that match stands in for a
+    // search.
+    int carryLen = 0;
+    int carryDist = 0;
+    for (int i = 0; i < n; ++i) {
+      size_t pos = start + static_cast<size_t>(i);
+      Cand* cs = w->cands + static_cast<size_t>(i) * kNP;
+      if (carryLen > kMinMatch) {
+        --carryLen;
+        cs[0].len = static_cast<uint16_t>(carryLen);
+        cs[0].dist = static_cast<uint16_t>(carryDist);
+        w->candCount[i] = 1;
+        InsertUpTo(m, pos + 1);
+        continue;
+      }
+      carryLen = 0;
+      InsertUpTo(m, pos);
+      int c = FindAll(m, w->dc, pos, kChain, cs);
+      w->candCount[i] = static_cast<uint8_t>(c);
+      if (c > 0 && cs[c - 1].len >= kLong) {
+        carryLen = cs[c - 1].len;
+        carryDist = cs[c - 1].dist;
+      }
+      InsertUpTo(m, pos + 1);
+    }
+    const uint8_t* batch = in + start;
+    // First parse of the whole batch, then block cuts on it.
+    e->codes.count = 0;
+    ParseOptimal(w, &e->codes, batch, 0, n, prices);
+    int cutCount = 0;
+    SplitBlocks(e->codes, 0, e->codes.count, w->dc, t, w->cuts, &cutCount, 5);
+    // Byte offsets of the cuts.
+    int byteCuts[kBatchBytes / 512 + 8];
+    {
+      int code = 0;
+      int byte = 0;
+      for (int k = 0; k < cutCount; ++k) {
+        while (code < w->cuts[k]) {
+          int s = e->codes.sym[code++];
+          byte += s < 256 ? 1 : s - 253;
+        }
+        byteCuts[k] = byte;
+      }
+    }
+    // Each block: start from the prices of its slice of the first parse,
+    // then re-price from each round's own counts; the smallest round wins.
+    Codes blockCodes{w->sym2, w->dist2, 0};
+    int from = 0;
+    int codeFrom = 0;
+    for (int k = 0; k < cutCount && !e->out.overflow; ++k) {
+      const int to = byteCuts[k];
+      BlockBits(e->codes, codeFrom, w->cuts[k], w->dc, t);
+      codeFrom = w->cuts[k];
+      Prices cur;
+      PricesFromTables(*t, &cur);
+      Prices bestPrices = cur;
+      uint64_t bestBits = ~static_cast<uint64_t>(0);
+      for (int r = 0; r < rounds; ++r) {
+        blockCodes.count = 0;
+        ParseOptimal(w, &blockCodes, batch, from, to, cur);
+        uint64_t bits = BlockBits(blockCodes, 0, blockCodes.count, w->dc, t);
+        if (bits < bestBits) {
+          bestBits = bits;
+          bestPrices = cur;
+        }
+        PricesFromTables(*t, &cur);
+      }
+      blockCodes.count = 0;
+      ParseOptimal(w, &blockCodes, batch, from, to, bestPrices);
+      WriteBlock(&e->out, blockCodes, 0, blockCodes.count, w->dc, t);
+      ++e->blocksWritten;
+      PricesFromTables(*t, &prices);
+      from = to;
+    }
+    e->codes.count = 0;
+  }
+}
+
+void FreeWork(Work* w) {
+  if (w == nullptr) return;
+  std::free(w->cands);
+  std::free(w->candCount);
+  std::free(w->cost);
+  std::free(w->stepLen);
+  std::free(w->stepDist);
+  std::free(w);
+}
+
+Work* AllocWork(bool best) {
+  Work* w = static_cast<Work*>(std::calloc(1, sizeof(Work)));
+  if (w == nullptr) return nullptr;
+  if (best) {
+    w->cands = static_cast<Cand*>(std::malloc(sizeof(Cand) * kNP * kBatchBytes));
+    w->candCount = static_cast<uint8_t*>(std::malloc(kBatchBytes));
+    w->cost = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (kBatchBytes + 1)));
+    w->stepLen = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (kBatchBytes + 1)));
+    w->stepDist = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (kBatchBytes + 1)));
+    if (w->cands == nullptr || w->candCount == nullptr || w->cost == nullptr || w->stepLen == nullptr ||
+        w->stepDist == nullptr) {
+      FreeWork(w);
+      return nullptr;
+    }
+  }
+  for (uint32_t d = 0; d < kWindowSize; ++d) w->dc.of[d] = static_cast<uint8_t>(BitLength(d));
+  return w;
+}
+
+}  // namespace
+
+int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
+                       size_t* written) {
+  *written = 0;
+  if (size > 0xFFFFFFF0u) return kLzhEncodeTooLarge;
+  const bool best = mode == LzhEncodeMode::kBest;
+  Work* w = AllocWork(best);
+  if (w == nullptr) return kLzhEncodeNoMemory;
+  w->matcher.in = in;
+  w->matcher.size = size;
+  Encoder e;
+  e.work = w;
+  e.out.next = out;
+  e.out.end = out + capacity;
+  e.out.acc = 0;
+  e.out.bits = 0;
+  e.out.overflow = false;
+  e.codes.sym = w->sym;
+  e.codes.dist = w->dist;
+  e.codes.count = 0;
+  e.blocksWritten = 0;
+  if (size > 0) {
+    if (best) {
+      EncodeBest(&e, in, size, 4);
+    } else {
+      EncodeLazy(&e, in, size);
+    }
+  } else {
+    // The empty stream: one block of no codes.
+    WriteBlock(&e.out, e.codes, 0, 0, w->dc, &w->tables);
+  }
+  if (!e.out.overflow) {
+    PutBits(&e.out, 0, 7);
+    FlushWholeBytes(&e.out);
+  }
+  *written = static_cast<size_t>(e.out.next - out);
+  const bool fitted = !e.out.overflow;
+  FreeWork(w);
+  return fitted ? 1 : 0;
+}
+
+}  // namespace inst
