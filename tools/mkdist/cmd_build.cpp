@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "dist_build.h"
 #include "tool_common.h"
+#include "tool_platform.h"
 
 #ifndef MKDIST_SOURCE_DIR
 #define MKDIST_SOURCE_DIR "."
@@ -84,6 +85,7 @@ int RunBuild(int argc, char** argv) {
     std::fputs(kBuildHelp, stdout);
     return 0;
   }
+  UseToolPlatform("build");
   return RunGuarded("build", [&] {
     BuildOptions options;
     bool haveTime = false;
