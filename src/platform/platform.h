@@ -18,6 +18,7 @@ namespace inst {
 
 using WindowHandle = void*;  // HWND in the Win32 shell; opaque to the core
 struct PlatformFile;         // an open file, owned by the backend that opened it
+struct PlatformListing;      // an open folder listing, owned by its backend
 
 // Message box flags and results, with the values Windows gives them.
 enum : unsigned {
@@ -68,6 +69,26 @@ struct Platform {
   bool (*MakeFolder)(const char* path);
   bool (*RemoveFolder)(const char* path);
   bool (*RemoveFile)(const char* path);
+
+  // --- archive: the extraction's progress page, file times, folder listings.
+  // The progress members may be null: a table without them shows no progress.
+  void (*ProgressBegin)(const char* caption);  // opens the page (".. Installing files ..")
+  void (*ProgressFile)(const char* name);      // the item in work
+  void (*ProgressCount)(int permille);         // items done, 0..1000
+  void (*ProgressBytes)(int permille);         // work done, 0..1000
+  void (*PumpMessages)();                      // services the open page, never waits
+  void (*ProgressEnd)();                       // closes the page
+  // Last-write time in seconds since 1970-01-01 UTC; false when missing.
+  bool (*GetWriteTime)(const char* path, int64_t* seconds);
+  // Sets last-access and last-write time; false on failure.
+  bool (*SetFileTimes)(const char* path, int64_t seconds);
+  // Lists every entry of a folder, "." and ".." included when the system
+  // reports them: the first name into name (capacity bytes) and a listing to
+  // go on with, or null when the folder cannot be listed. ListNext gives the
+  // next name, false at the end; ListEnd closes the listing.
+  PlatformListing* (*ListFirst)(const char* folder, char* name, size_t capacity);
+  bool (*ListNext)(PlatformListing* listing, char* name, size_t capacity);
+  void (*ListEnd)(PlatformListing* listing);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything
@@ -78,6 +99,11 @@ void SetPlatform(const Platform* platform);
 // Backends this build offers (each defined only where it compiles).
 const Platform* Win32Platform();
 const Platform* PosixPlatform();
+
+// POSIX backend: a path beginning with "<letter>:" names hostFolder + the
+// rest (so diskette volumes "A:\setup.001" can live in any folder); null or
+// empty hostFolder drops the mapping. Letters are taken in either case.
+void MapPosixDrive(char letter, const char* hostFolder);
 
 // Ends the process through the backend; never returns.
 [[noreturn]] void EndProcess(int exitCode);

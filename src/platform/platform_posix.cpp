@@ -1,6 +1,8 @@
 // The POSIX backend: native tools and tests. Windows paths are accepted: every
 // '\' becomes '/' before the system sees the path. Attribute words are made
 // from the file's type and owner-write bit, as Windows would report them.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +19,15 @@ namespace inst {
 
 namespace {
 
+// Host folders standing in for drive letters (MapPosixDrive), by letter A-Z.
+std::string g_driveRoots[26];
+
 std::string HostPath(const char* path) {
   std::string host(path);
+  const char letter = static_cast<char>(path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0]);
+  if (letter >= 'A' && letter <= 'Z' && path[1] == ':' && !g_driveRoots[letter - 'A'].empty()) {
+    host = g_driveRoots[letter - 'A'] + (path + 2);
+  }
   for (char& c : host) {
     if (c == '\\') c = '/';
   }
@@ -110,6 +119,56 @@ bool RemoveFile(const char* path) {
   return unlink(HostPath(path).c_str()) == 0;
 }
 
+// --- archive: no progress page on a console (a tool installs its own table),
+// file times, folder listings.
+void ProgressBegin(const char*) {}
+void ProgressFile(const char*) {}
+void ProgressCount(int) {}
+void ProgressBytes(int) {}
+void PumpMessages() {}
+void ProgressEnd() {}
+
+bool GetWriteTime(const char* path, int64_t* seconds) {
+  struct stat info;
+  if (stat(HostPath(path).c_str(), &info) != 0) return false;
+  *seconds = static_cast<int64_t>(info.st_mtime);
+  return true;
+}
+
+bool SetFileTimes(const char* path, int64_t seconds) {
+  timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  return utimensat(AT_FDCWD, HostPath(path).c_str(), times, 0) == 0;
+}
+
+void CopyName(const char* from, char* name, size_t capacity) {
+  if (capacity == 0) return;
+  const size_t length = std::strlen(from) < capacity - 1 ? std::strlen(from) : capacity - 1;
+  std::memcpy(name, from, length);
+  name[length] = '\0';
+}
+
+DIR* AsDir(PlatformListing* listing) { return reinterpret_cast<DIR*>(listing); }
+
+bool ListNext(PlatformListing* listing, char* name, size_t capacity) {
+  const dirent* entry = readdir(AsDir(listing));
+  if (entry == nullptr) return false;
+  CopyName(entry->d_name, name, capacity);
+  return true;
+}
+
+PlatformListing* ListFirst(const char* folder, char* name, size_t capacity) {
+  DIR* dir = opendir(HostPath(folder).c_str());
+  if (dir == nullptr) return nullptr;
+  auto* listing = reinterpret_cast<PlatformListing*>(dir);
+  if (!ListNext(listing, name, capacity)) CopyName("", name, capacity);  // an empty name ends a listing
+  return listing;
+}
+
+void ListEnd(PlatformListing* listing) { closedir(AsDir(listing)); }
+
 const Platform kPosixPlatform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -129,10 +188,27 @@ const Platform kPosixPlatform = {
     .MakeFolder = MakeFolder,
     .RemoveFolder = RemoveFolder,
     .RemoveFile = RemoveFile,
+    .ProgressBegin = ProgressBegin,
+    .ProgressFile = ProgressFile,
+    .ProgressCount = ProgressCount,
+    .ProgressBytes = ProgressBytes,
+    .PumpMessages = PumpMessages,
+    .ProgressEnd = ProgressEnd,
+    .GetWriteTime = GetWriteTime,
+    .SetFileTimes = SetFileTimes,
+    .ListFirst = ListFirst,
+    .ListNext = ListNext,
+    .ListEnd = ListEnd,
 };
 
 }  // namespace
 
 const Platform* PosixPlatform() { return &kPosixPlatform; }
+
+void MapPosixDrive(char letter, const char* hostFolder) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return;
+  g_driveRoots[letter - 'A'] = hostFolder != nullptr ? hostFolder : "";
+}
 
 }  // namespace inst

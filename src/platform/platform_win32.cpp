@@ -81,6 +81,77 @@ bool RemoveFolder(const char* path) { return RemoveDirectoryA(path) != 0; }
 
 bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
 
+// --- archive: progress (the page belongs to the shell; none yet), file times,
+// folder listings.
+void ProgressBegin(const char*) {}
+void ProgressFile(const char*) {}
+void ProgressCount(int) {}
+void ProgressBytes(int) {}
+void PumpMessages() {}
+void ProgressEnd() {}
+
+// FILETIME counts 100 ns units since 1601-01-01; 11644473600 s lie between.
+constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+
+bool GetWriteTime(const char* path, int64_t* seconds) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+  const int64_t units = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime;
+  *seconds = units / kFileTimeUnitsPerSecond - kSecondsFrom1601To1970;
+  return true;
+}
+
+bool SetFileTimes(const char* path, int64_t seconds) {
+  HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const uint64_t units = static_cast<uint64_t>((seconds + kSecondsFrom1601To1970) * kFileTimeUnitsPerSecond);
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(units >> 32);
+  const BOOL done = SetFileTime(file, nullptr, &time, &time);
+  CloseHandle(file);
+  return done != 0;
+}
+
+void CopyFoundName(const WIN32_FIND_DATAA& found, char* name, size_t capacity) {
+  if (capacity == 0) return;
+  size_t length = 0;
+  while (found.cFileName[length] != '\0' && length + 1 < capacity && length < MAX_PATH - 1) ++length;
+  for (size_t i = 0; i < length; ++i) name[i] = found.cFileName[i];
+  name[length] = '\0';
+}
+
+PlatformListing* ListFirst(const char* folder, char* name, size_t capacity) {
+  char pattern[MAX_PATH + 8];
+  size_t length = 0;
+  while (folder[length] != '\0' && length < MAX_PATH) {
+    pattern[length] = folder[length];
+    ++length;
+  }
+  if (folder[length] != '\0') return nullptr;  // longer than a path
+  if (length == 0 || (pattern[length - 1] != '\\' && pattern[length - 1] != '/')) pattern[length++] = '\\';
+  const char* kAll = "*.*";
+  for (size_t i = 0; kAll[i] != '\0'; ++i) pattern[length++] = kAll[i];
+  pattern[length] = '\0';
+  WIN32_FIND_DATAA found;
+  HANDLE listing = FindFirstFileA(pattern, &found);
+  if (listing == INVALID_HANDLE_VALUE) return nullptr;
+  CopyFoundName(found, name, capacity);
+  return reinterpret_cast<PlatformListing*>(listing);
+}
+
+bool ListNext(PlatformListing* listing, char* name, size_t capacity) {
+  WIN32_FIND_DATAA found;
+  if (!FindNextFileA(reinterpret_cast<HANDLE>(listing), &found)) return false;
+  CopyFoundName(found, name, capacity);
+  return true;
+}
+
+void ListEnd(PlatformListing* listing) { FindClose(reinterpret_cast<HANDLE>(listing)); }
+
 const Platform kWin32Platform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -100,6 +171,17 @@ const Platform kWin32Platform = {
     .MakeFolder = MakeFolder,
     .RemoveFolder = RemoveFolder,
     .RemoveFile = RemoveFile,
+    .ProgressBegin = ProgressBegin,
+    .ProgressFile = ProgressFile,
+    .ProgressCount = ProgressCount,
+    .ProgressBytes = ProgressBytes,
+    .PumpMessages = PumpMessages,
+    .ProgressEnd = ProgressEnd,
+    .GetWriteTime = GetWriteTime,
+    .SetFileTimes = SetFileTimes,
+    .ListFirst = ListFirst,
+    .ListNext = ListNext,
+    .ListEnd = ListEnd,
 };
 
 }  // namespace

@@ -41,6 +41,14 @@ class FakePlatform {
   int allocationsLeft = -1;         // refuse allocations once this reaches 0; -1 never
   std::vector<unsigned> sleeps;     // every SleepMs, in milliseconds
 
+  // --- archive: the progress page as it was driven (files go to POSIX)
+  std::vector<std::string> progressCaptions;  // every ProgressBegin
+  std::vector<std::string> progressFiles;     // every ProgressFile, in order
+  std::vector<int> countBar;                  // every ProgressCount position
+  std::vector<int> bytesBar;                  // every ProgressBytes position
+  int pumps = 0;                              // PumpMessages calls
+  int progressEnds = 0;                       // ProgressEnd calls
+
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).
   inst::Platform table;
 
