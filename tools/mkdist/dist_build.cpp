@@ -15,6 +15,7 @@
 #include "archive/crc16.h"
 #include "archive/entry.h"
 #include "archive/header.h"
+#include "archive/payload_reader.h"
 #include "manifest.h"
 #include "pack.h"
 
@@ -263,9 +264,10 @@ std::vector<PlannedEntry> PlanEntries(const std::vector<FolderSpec>& folders, co
 std::string VolumePath(const std::string& installerPath, int number) {
   const size_t slash = installerPath.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : installerPath.substr(0, slash + 1);
+  // The installer's own rule, "X:\setup.%03d", without its drive and root.
   char name[32];
-  std::snprintf(name, sizeof name, "setup.%03d", number);
-  return dir + name;
+  inst::MakeVolumeName('A', number, name, sizeof name);
+  return dir + (name + 3);
 }
 
 // ------------------------------------------------------------- building

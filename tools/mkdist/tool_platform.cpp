@@ -1,11 +1,10 @@
 #include "tool_platform.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/payload_reader.h"
 #include "dist_build.h"
 #include "platform/platform.h"
 #include "shell/install_state.h"
@@ -46,26 +45,13 @@ void Report(const std::string& text) {
                text.c_str());
 }
 
-// The volume number of "A:\setup.NNN", or 0 when path is not such a name.
-int VolumeNumberOf(const char* path) {
-  const char prefix[] = {kToolDrive, ':', '\\', 's', 'e', 't', 'u', 'p', '.', '\0'};
-  if (std::strncmp(path, prefix, sizeof prefix - 1) != 0) return 0;
-  const char* digits = path + sizeof prefix - 1;
-  if (std::strlen(digits) < 3 || std::strlen(digits) > 9) return 0;
-  int number = 0;
-  for (const char* d = digits; *d; ++d) {
-    if (*d < '0' || *d > '9') return 0;
-    number = number * 10 + (*d - '0');
-  }
-  return number;
-}
-
 int ToolShowMessageBox(inst::WindowHandle, const char* text, const char*, unsigned flags) {
   int volume = 0;
   if ((flags & 0xF) == inst::kMbOkCancel && std::sscanf(text, "Please insert diskette %d", &volume) == 1) {
-    const std::string path = VolumePath(g_installer, volume);
-    if (access(path.c_str(), R_OK) == 0) return inst::kIdOk;
-    Report("volume " + std::to_string(volume) + " of the diskette set is missing: " + path);
+    char name[inst::kPathBufferSize];
+    inst::MakeVolumeName(kToolDrive, volume, name, sizeof name);
+    if (inst::PosixPlatform()->QueryAttributes(name) != -1) return inst::kIdOk;
+    Report("volume " + std::to_string(volume) + " of the diskette set is missing: " + VolumePath(g_installer, volume));
     std::fflush(stderr);
     std::exit(1);
   }
@@ -79,11 +65,6 @@ void ToolEndProcess(int) {
   std::exit(1);
 }
 
-inst::PlatformFile* ToolOpenRead(const char* path) {
-  if (const int volume = VolumeNumberOf(path)) return inst::PosixPlatform()->OpenRead(VolumePath(g_installer, volume).c_str());
-  return inst::PosixPlatform()->OpenRead(path);
-}
-
 }  // namespace
 
 void UseToolPlatform(const char* command) {
@@ -91,7 +72,6 @@ void UseToolPlatform(const char* command) {
   g_table = *inst::PosixPlatform();
   g_table.ShowMessageBox = ToolShowMessageBox;
   g_table.EndProcess = ToolEndProcess;
-  g_table.OpenRead = ToolOpenRead;
   inst::SetPlatform(&g_table);
 }
 
@@ -110,6 +90,9 @@ OpenedDistribution OpenDistribution(const std::string& path) {
   opened.diskettes = opened.header.VolumeNumber != inst::kSingleFileVolume;
   inst::g_install.Header = opened.header;
   inst::g_install.SourceDrive = kToolDrive;
+  // The payload reader asks for "A:\setup.NNN": the files beside the installer.
+  const size_t slash = path.rfind('/');
+  inst::MapPosixDrive(kToolDrive, slash == std::string::npos ? "." : path.substr(0, slash).c_str());
   if (opened.diskettes) {
     // As start-up does: the installer's own file supplies no payload bytes.
     inst::Sys().Close(file);

@@ -4,9 +4,10 @@
 //    with the closing "Installation terminated." left out;
 //  - ending the process exits with 1: the core ends the process only on a
 //    fault (the installer itself exits 0 in every outcome, a tool must not);
-//  - the diskette volumes "X:\setup.NNN" the payload reader asks for are the
-//    files setup.NNN beside the installer, and the prompt for one is answered
-//    at once when it is there, and is a fault naming it when it is not.
+//  - the diskette volumes "A:\setup.NNN" the payload reader asks for are the
+//    files setup.NNN beside the installer (the backend's drive mapping), and
+//    the prompt for one is answered at once when it is there, and is a fault
+//    naming it when it is not.
 #pragma once
 
 #include <string>
