@@ -9,12 +9,13 @@
 // Both cut their code stream into blocks where separate Huffman tables pay
 // for themselves (estimated from exact block sizes).
 //
-// Work buffers are allocated per call with malloc and freed before return, so
-// the encoder needs nothing from the shared decoder record but its error.
+// The work buffers (about 5 MB) are one block kept behind the decoder record's
+// encoderWork; the encoder needs nothing else from that record but its error.
 #include "archive/lzh_encoder.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "text/text.h"
 
 namespace inst {
 namespace {
@@ -549,11 +550,11 @@ struct Work {
   uint16_t dist2[kBatchBytes];
   int cuts[kBatchBytes / 512 + 8];
   // Best parser only.
-  Cand* cands;       // kBatchBytes * kNP
-  uint8_t* candCount;  // kBatchBytes
-  uint32_t* cost;      // kBatchBytes + 1
-  uint16_t* stepLen;   // kBatchBytes + 1: length of the step that reached i
-  uint16_t* stepDist;  // kBatchBytes + 1
+  Cand cands[static_cast<size_t>(kBatchBytes) * kNP];  // kNP per batch position
+  uint8_t candCount[kBatchBytes];
+  uint32_t cost[kBatchBytes + 1];
+  uint16_t stepLen[kBatchBytes + 1];  // length of the step that reached i
+  uint16_t stepDist[kBatchBytes + 1];
 };
 
 struct Encoder {
@@ -815,46 +816,22 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
   }
 }
 
-void FreeWork(Work* w) {
-  if (w == nullptr) return;
-  std::free(w->cands);
-  std::free(w->candCount);
-  std::free(w->cost);
-  std::free(w->stepLen);
-  std::free(w->stepDist);
-  std::free(w);
-}
-
-Work* AllocWork(bool best) {
-  Work* w = static_cast<Work*>(std::calloc(1, sizeof(Work)));
+// The work block is one flat AllocZeroed block (so that DestroyDecoder can
+// free it like any other); the distance classes are filled once, the chains
+// per stream.
+Work* AllocWork() {
+  Work* w = static_cast<Work*>(AllocZeroed(sizeof(Work)));
   if (w == nullptr) return nullptr;
-  if (best) {
-    w->cands = static_cast<Cand*>(std::malloc(sizeof(Cand) * kNP * kBatchBytes));
-    w->candCount = static_cast<uint8_t*>(std::malloc(kBatchBytes));
-    w->cost = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (kBatchBytes + 1)));
-    w->stepLen = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (kBatchBytes + 1)));
-    w->stepDist = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (kBatchBytes + 1)));
-    if (w->cands == nullptr || w->candCount == nullptr || w->cost == nullptr || w->stepLen == nullptr ||
-        w->stepDist == nullptr) {
-      FreeWork(w);
-      return nullptr;
-    }
-  }
   for (uint32_t d = 0; d < kWindowSize; ++d) w->dc.of[d] = static_cast<uint8_t>(BitLength(d));
   return w;
 }
 
-}  // namespace
-
-int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
-                       size_t* written) {
-  *written = 0;
-  if (size > 0xFFFFFFF0u) return kLzhEncodeTooLarge;
-  const bool best = mode == LzhEncodeMode::kBest;
-  Work* w = AllocWork(best);
-  if (w == nullptr) return kLzhEncodeNoMemory;
+int32_t Encode(Work* w, const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
+               size_t* written) {
+  std::memset(w->matcher.head, 0, sizeof w->matcher.head);
   w->matcher.in = in;
   w->matcher.size = size;
+  w->matcher.inserted = 0;
   Encoder e;
   e.work = w;
   e.out.next = out;
@@ -867,7 +844,7 @@ int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capa
   e.codes.count = 0;
   e.blocksWritten = 0;
   if (size > 0) {
-    if (best) {
+    if (mode == LzhEncodeMode::kBest) {
       EncodeBest(&e, in, size, 4);
     } else {
       EncodeLazy(&e, in, size);
@@ -881,9 +858,36 @@ int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capa
     FlushWholeBytes(&e.out);
   }
   *written = static_cast<size_t>(e.out.next - out);
-  const bool fitted = !e.out.overflow;
-  FreeWork(w);
-  return fitted ? 1 : 0;
+  return e.out.overflow ? 0 : 1;
+}
+
+}  // namespace
+
+int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
+                       size_t* written) {
+  *written = 0;
+  if (size > 0xFFFFFFF0u) return kLzhEncodeTooLarge;
+  Work* w = AllocWork();
+  if (w == nullptr) return kLzhNoMemory;
+  int32_t result = Encode(w, in, size, out, capacity, mode, written);
+  FreeBlock(w);
+  return result;
+}
+
+int32_t EncodeStream(LzhDecoder* state, ByteRange* input, ByteRange* output, LzhEncodeMode mode) {
+  if (state == nullptr || input == nullptr || output == nullptr) return kLzhBadHandle;
+  if (state->error != 0) return state->error;
+  const size_t size = static_cast<size_t>(input->end - input->next);
+  if (size > 0xFFFFFFF0u) return kLzhEncodeTooLarge;
+  if (state->encoderWork == nullptr) state->encoderWork = AllocWork();
+  if (state->encoderWork == nullptr) return kLzhNoMemory;
+  size_t written = 0;
+  int32_t result = Encode(static_cast<Work*>(state->encoderWork), input->next, size, output->next,
+                          static_cast<size_t>(output->end - output->next), mode, &written);
+  input->next += size;
+  input->taken += static_cast<uint32_t>(size);
+  output->next += written;
+  return result;
 }
 
 }  // namespace inst

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "archive/lzh_decoder.h"
+
 namespace inst {
 
 enum class LzhEncodeMode {
@@ -14,13 +16,24 @@ enum class LzhEncodeMode {
   kBest,     // priced shortest-path parsing, several rounds: smaller, slower
 };
 
-constexpr int32_t kLzhEncodeNoMemory = -2;  // work buffers could not be had
-constexpr int32_t kLzhEncodeTooLarge = -3;  // input of 4 GiB or more
+constexpr int32_t kLzhEncodeTooLarge = -3;  // input of 4 GiB or more (sizes are u32)
 
-// Encodes in[0..size) into out[0..capacity). Returns 1 when the whole stream
-// fitted, 0 when the output was too small (what was written is then
-// incomplete and useless), or a negative error above. *written is the count
-// of bytes stored at out.
+// Encodes the whole input range into the output range in one call, using the
+// decoder record `state` only for its error and as the owner of the encoder's
+// work block (state->encoderWork: one AllocZeroed block of about 5 MB made on
+// first use and reused; DestroyDecoder frees it).
+// Returns state->error when that is not 0; otherwise 1 when the whole stream
+// fitted and 0 when the output range was too small (the bytes written are then
+// incomplete and useless; state->error stays 0). Negative: kLzhBadHandle for a
+// null argument, kLzhNoMemory when the work block cannot be had,
+// kLzhEncodeTooLarge; none of these touches state->error.
+// On return input->next is at input->end (taken counts the bytes) and
+// output->next is past the bytes written.
+int32_t EncodeStream(LzhDecoder* state, ByteRange* input, ByteRange* output,
+                     LzhEncodeMode mode = LzhEncodeMode::kDefault);
+
+// The same without a decoder record: a work block is made and freed per call.
+// *written is the count of bytes stored at out.
 int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
                        size_t* written);
 

@@ -1,0 +1,264 @@
+// The -lh5- encoder: round trips through our decoder over a table of sizes,
+// contents and both modes; exact bytes of the empty stream; the overflow
+// flag; the shared decoder record.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/lzh_decoder.h"
+#include "archive/lzh_encoder.h"
+
+namespace inst {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Encode(const Bytes& in, LzhEncodeMode mode) {
+  Bytes out(in.size() * 2 + 1024);
+  size_t written = 0;
+  EXPECT_EQ(EncodeLzhBytes(in.data(), in.size(), out.data(), out.size(), mode, &written), 1);
+  out.resize(written);
+  return out;
+}
+
+// Decodes `size` bytes in 8192-byte calls, as the extraction does.
+Bytes Decode(Bytes packed, size_t size) {
+  LzhDecoder* d = nullptr;
+  EXPECT_EQ(CreateDecoder(&d), kLzhOk);
+  Bytes out(size);
+  ByteRange input{packed.data(), packed.data() + packed.size(), 0};
+  for (size_t at = 0; at < size;) {
+    size_t n = size - at < 8192 ? size - at : 8192;
+    ByteRange output{out.data() + at, out.data() + at + n, 0};
+    int r = DecodeChunk(d, &input, &output);
+    EXPECT_EQ(r, kLzhOk) << "at " << at;
+    if (r != kLzhOk) break;
+    at += n;
+  }
+  DestroyDecoder(&d);
+  return out;
+}
+
+// Contents of various shapes, deterministic.
+Bytes Zeros(size_t n) { return Bytes(n, 0); }
+
+Bytes Random(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (auto& c : b) c = static_cast<uint8_t>(rng());
+  return b;
+}
+
+Bytes Runs(size_t n) {
+  // Runs of random bytes of random lengths up to 600: matches at distance 1,
+  // longer than the longest match.
+  std::mt19937 rng(7);
+  Bytes b;
+  while (b.size() < n) b.insert(b.end(), std::min<size_t>(rng() % 600 + 1, n - b.size()), static_cast<uint8_t>(rng()));
+  return b;
+}
+
+Bytes Text(size_t n) {
+  static const char* words[] = {"the ",   "image ", "frame ",  "grabber ", "library ", "returns ", "a ",
+                                "handle ", "to ",    "buffer ", "when ",    "called ",  "with ",    "zero.\n",
+                                "See ",    "also ",  "notes ",  "for ",     "details, ", "version "};
+  std::mt19937 rng(11);
+  Bytes b;
+  while (b.size() < n) {
+    const char* w = words[rng() % (sizeof words / sizeof *words)];
+    b.insert(b.end(), w, w + std::strlen(w));
+  }
+  b.resize(n);
+  return b;
+}
+
+Bytes Source(size_t n) {
+  std::mt19937 rng(13);
+  Bytes b;
+  int line = 0;
+  while (b.size() < n) {
+    char buf[200];
+    int k = std::snprintf(buf, sizeof buf,
+                          "int Kesto_Function%u(KestoHandle* h, int32_t arg%d) {\n  if (h == NULL) return -%d;\n"
+                          "  return h->table[%u] + arg%d;\n}\n\n",
+                          static_cast<unsigned>(rng() % 5000), line % 7, line % 31,
+                          static_cast<unsigned>(rng() % 256), line % 7);
+    b.insert(b.end(), buf, buf + k);
+    ++line;
+  }
+  b.resize(n);
+  return b;
+}
+
+Bytes Structured(size_t n) {
+  // Records of little-endian fields with slowly changing values, like tables
+  // in a binary.
+  std::mt19937 rng(17);
+  Bytes b;
+  uint32_t v = 0x1000;
+  while (b.size() < n) {
+    v += rng() % 64;
+    uint8_t rec[16] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), 0,
+                       0x55, 0x8B, 0xEC, static_cast<uint8_t>(rng() % 4), 0, 0, 0, 0,
+                       static_cast<uint8_t>(rng()), 0xC3, 0x90, 0x90};
+    b.insert(b.end(), rec, rec + 16);
+  }
+  b.resize(n);
+  return b;
+}
+
+// A block repeated at exactly 8192 bytes back, so that matches reach the
+// farthest distance and run across every 8192-byte decoding window.
+Bytes FarRepeat(size_t n) {
+  Bytes unit = Random(8192, 23);
+  Bytes b;
+  while (b.size() < n) b.insert(b.end(), unit.begin(), unit.end());
+  b.resize(n);
+  return b;
+}
+
+// Text, then random bytes, then zeros, then source: the block cutter has
+// reason to cut.
+Bytes Mixed(size_t n) {
+  Bytes b = Text(n / 4);
+  Bytes r = Random(n / 4, 29);
+  b.insert(b.end(), r.begin(), r.end());
+  b.insert(b.end(), n / 4, 0);
+  Bytes s = Source(n - b.size());
+  b.insert(b.end(), s.begin(), s.end());
+  return b;
+}
+
+struct Shape {
+  const char* name;
+  Bytes (*make)(size_t);
+};
+
+const Shape kShapes[] = {
+    {"zeros", Zeros},   {"random", [](size_t n) { return Random(n, 3); }},
+    {"runs", Runs},     {"text", Text},
+    {"source", Source}, {"structured", Structured},
+    {"far", FarRepeat}, {"mixed", Mixed},
+};
+
+const size_t kSizes[] = {0, 1, 2, 3, 8191, 8192, 8193, 16385, 70000};
+
+void ExpectRoundTrip(const Bytes& in, LzhEncodeMode mode, const std::string& what) {
+  Bytes packed = Encode(in, mode);
+  Bytes back = Decode(packed, in.size());
+  ASSERT_EQ(back.size(), in.size()) << what;
+  size_t first = 0;
+  while (first < in.size() && back[first] == in[first]) ++first;
+  EXPECT_EQ(first, in.size()) << what << ": first difference at byte " << first;
+}
+
+TEST(LzhEncoder, RoundTripsEveryShapeAndSizeInBothModes) {
+  for (const Shape& shape : kShapes) {
+    for (size_t size : kSizes) {
+      Bytes in = shape.make(size);
+      for (LzhEncodeMode mode : {LzhEncodeMode::kDefault, LzhEncodeMode::kBest}) {
+        ExpectRoundTrip(in, mode,
+                        std::string(shape.name) + " " + std::to_string(size) +
+                            (mode == LzhEncodeMode::kBest ? " best" : " default"));
+      }
+    }
+  }
+}
+
+TEST(LzhEncoder, RoundTripsAMebibyte) {
+  for (const Shape& shape : kShapes) {
+    Bytes in = shape.make(1 << 20);
+    ExpectRoundTrip(in, LzhEncodeMode::kDefault, std::string(shape.name) + " 1 MiB");
+  }
+  // Best mode on one mixed mebibyte: crosses many batches and blocks.
+  ExpectRoundTrip(Mixed(1 << 20), LzhEncodeMode::kBest, "mixed 1 MiB best");
+}
+
+TEST(LzhEncoder, PacksRedundantDataAndBestIsNoLarger) {
+  // Not a speed or ratio target: a sanity bound that catches a parser that
+  // stopped finding matches, and best mode losing to the default.
+  for (Bytes in : {Text(200000), Source(200000), Structured(200000)}) {
+    Bytes d = Encode(in, LzhEncodeMode::kDefault);
+    Bytes b = Encode(in, LzhEncodeMode::kBest);
+    EXPECT_LT(d.size(), in.size() / 2);
+    EXPECT_LE(b.size(), d.size());
+  }
+  EXPECT_LT(Encode(Zeros(1 << 20), LzhEncodeMode::kDefault).size(), 1000u);
+  // Random bytes cannot shrink, and must not grow much either.
+  EXPECT_LT(Encode(Random(100000, 5), LzhEncodeMode::kDefault).size(), 100000u * 101 / 100);
+}
+
+TEST(LzhEncoder, EmptyInputIsOneEmptyBlock) {
+  // Block size 0, T count 0 and symbol 0, C count 0 and symbol 0, P count 0
+  // and symbol 0: 52 zero bits, then 7 padding bits; the 3 bits past the last
+  // whole byte are dropped.
+  Bytes packed = Encode({}, LzhEncodeMode::kDefault);
+  EXPECT_EQ(packed, Bytes(7, 0));
+  EXPECT_EQ(Encode({}, LzhEncodeMode::kBest), Bytes(7, 0));
+}
+
+TEST(LzhEncoder, SingleSymbolBlocksUseCodesWithoutBits) {
+  // One literal: single-symbol C code 'A' (T count 0, C count 0 and the
+  // symbol in 9 bits) and a single-symbol P code.
+  Bytes packed = Encode({'A'}, LzhEncodeMode::kDefault);
+  // 16 bits size 1 | 5 bits 0 | 5 bits 0 | 9 bits 0 | 9 bits 0x41 | 4+4 bits 0
+  // = 0000000000000001 00000 00000 000000000 001000001 0000 0000 + 7 pad.
+  EXPECT_EQ(packed, (Bytes{0x00, 0x01, 0x00, 0x00, 0x04, 0x10, 0x00}));
+  EXPECT_EQ(Decode(packed, 1), Bytes{'A'});
+}
+
+TEST(LzhEncoder, TooSmallOutputSetsOverflowNotError) {
+  Bytes in = Source(50000);
+  Bytes full = Encode(in, LzhEncodeMode::kDefault);
+  for (size_t cap : {size_t{0}, size_t{1}, full.size() / 2, full.size() - 1}) {
+    Bytes out(cap + 1, 0xEE);
+    size_t written = 0;
+    EXPECT_EQ(EncodeLzhBytes(in.data(), in.size(), out.data(), cap, LzhEncodeMode::kDefault, &written), 0)
+        << "capacity " << cap;
+    EXPECT_LE(written, cap);
+    EXPECT_EQ(out[cap], 0xEE) << "wrote past the range at capacity " << cap;
+  }
+  size_t written = 0;
+  Bytes out(full.size());
+  EXPECT_EQ(EncodeLzhBytes(in.data(), in.size(), out.data(), out.size(), LzhEncodeMode::kDefault, &written), 1);
+  EXPECT_EQ(out, full);
+}
+
+TEST(LzhEncoder, EncodeStreamUsesTheDecoderRecord) {
+  LzhDecoder* d = nullptr;
+  ASSERT_EQ(CreateDecoder(&d), kLzhOk);
+  Bytes in = Text(30000);
+  Bytes expected = Encode(in, LzhEncodeMode::kDefault);
+  for (int pass = 0; pass < 2; ++pass) {  // the work block is reused
+    Bytes out(expected.size() + 100);
+    ByteRange input{in.data(), in.data() + in.size(), 5};
+    ByteRange output{out.data(), out.data() + out.size(), 0};
+    EXPECT_EQ(EncodeStream(d, &input, &output), 1);
+    EXPECT_EQ(input.next, in.data() + in.size());
+    EXPECT_EQ(input.taken, 5u + in.size());
+    ASSERT_EQ(static_cast<size_t>(output.next - out.data()), expected.size());
+    out.resize(expected.size());
+    EXPECT_EQ(out, expected);
+  }
+  // Too small: 0, and the record's error stays 0.
+  Bytes small(10);
+  ByteRange input{in.data(), in.data() + in.size(), 0};
+  ByteRange output{small.data(), small.data() + small.size(), 0};
+  EXPECT_EQ(EncodeStream(d, &input, &output), 0);
+  EXPECT_EQ(d->error, 0);
+  // A failed record answers with its error.
+  d->error = kLzhBadTable;
+  ByteRange again{in.data(), in.data() + in.size(), 0};
+  ByteRange out2{small.data(), small.data() + small.size(), 0};
+  EXPECT_EQ(EncodeStream(d, &again, &out2), kLzhBadTable);
+  EXPECT_EQ(EncodeStream(nullptr, &again, &out2), kLzhBadHandle);
+  DestroyDecoder(&d);
+  EXPECT_EQ(d, nullptr);
+}
+
+}  // namespace
+}  // namespace inst
