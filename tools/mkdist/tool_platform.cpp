@@ -85,7 +85,8 @@ OpenedDistribution OpenDistribution(const std::string& path) {
   const inst::LocateResult result = inst::FindDistribution(file, &opened.header, &opened.headerOffset);
   if (result != inst::LocateResult::kFound) {
     inst::Sys().Close(file);
-    FailFile(path, std::string("not an installer: ") + inst::LocateFailureText(result));
+    const std::string text = inst::LocateFailureText(result);
+    FailFile(path, result == inst::LocateResult::kNotFound ? "not an installer: " + text : text);
   }
   opened.diskettes = opened.header.VolumeNumber != inst::kSingleFileVolume;
   inst::g_install.Header = opened.header;
