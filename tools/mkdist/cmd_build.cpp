@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
+#include <thread>
 
 #include "commands.h"
 #include "dist_build.h"
@@ -22,7 +24,7 @@ namespace {
 const char kBuildHelp[] =
     "usage: mkdist build -o OUT --product NAME --version TEXT --platform TEXT --board TEXT\n"
     "                    [--java TEXT] [--build-time EPOCH] --folder 0=DIR [--folder N=DIR ...]\n"
-    "                    [--manifest FILE] [--stub EXE] [--volume-size BYTES]\n"
+    "                    [--manifest FILE] [--stub EXE] [--volume-size BYTES] [--jobs N]\n"
     "\n"
     "Packs the folders into a distribution and attaches it to the installer stub.\n"
     "\n"
@@ -42,6 +44,8 @@ const char kBuildHelp[] =
     "  --volume-size BYTES  make a diskette set: OUT carries the header alone, and the payload\n"
     "                       goes to setup.001, setup.002, ... beside OUT, each at most BYTES long\n"
     "                       (its 1028-byte header copy included)\n"
+    "  -j, --jobs N         threads that read and pack files (default: the processors, at\n"
+    "                       most 8); the output is the same for any N\n"
     "\n"
     "Each folder is walked recursively in byte order of names; every regular file becomes an\n"
     "entry named by its path relative to the folder, with backslashes. A file is packed\n"
@@ -89,6 +93,7 @@ int RunBuild(int argc, char** argv) {
   return RunGuarded("build", [&] {
     BuildOptions options;
     bool haveTime = false;
+    bool haveJobs = false;
     bool have[4] = {};
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
@@ -113,6 +118,10 @@ int RunBuild(int argc, char** argv) {
         options.manifest = OptionValue(argc, argv, &i);
       } else if (arg == "--stub") {
         options.stub = OptionValue(argc, argv, &i);
+      } else if (arg == "--jobs" || arg == "-j") {
+        options.jobs = static_cast<unsigned>(ParseNumber(OptionValue(argc, argv, &i), 256, "--jobs"));
+        if (options.jobs == 0) Fail("--jobs: at least 1");
+        haveJobs = true;
       } else if (arg == "--volume-size") {
         options.volumeSize = ParseNumber(OptionValue(argc, argv, &i), UINT64_MAX / 2, "--volume-size");
         if (options.volumeSize == 0) Fail("--volume-size: 0 is not a size");
@@ -128,6 +137,7 @@ int RunBuild(int argc, char** argv) {
     if (options.folders.empty()) Fail("at least one --folder N=DIR is required");
     if (!haveTime) options.buildTime = DefaultBuildTime();
     if (options.stub.empty()) options.stub = DefaultStub();
+    if (!haveJobs) options.jobs = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
 
     const BuildSummary summary = BuildDistribution(options);
     std::printf("%s: %u entries (%u packed), %llu bytes unpacked, payload %llu bytes, header at %llu",

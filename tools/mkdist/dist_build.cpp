@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "archive/crc16.h"
@@ -30,6 +32,7 @@ constexpr uint64_t kMaxFormatSize = 0xFFFFFFFFu;  // every size field is a u32
 struct WalkedFile {
   std::string name;  // record form
   std::string source;
+  uint64_t size;
 };
 
 void Walk(const std::string& root, const std::string& dir, const std::string& prefix, std::vector<WalkedFile>* out) {
@@ -57,7 +60,7 @@ void Walk(const std::string& root, const std::string& dir, const std::string& pr
     if (S_ISDIR(info.st_mode)) {
       Walk(root, path, entryName, out);
     } else if (S_ISREG(info.st_mode)) {
-      out->push_back({entryName, path});
+      out->push_back({entryName, path, static_cast<uint64_t>(info.st_size)});
     } else {
       FailFile(path, "neither a regular file nor a folder");
     }
@@ -199,6 +202,58 @@ uint32_t FileTimeOf(const struct stat& info) {
   return static_cast<uint32_t>(info.st_mtime);
 }
 
+// A batch holds at most this many entries or (about) this many source bytes.
+constexpr size_t kBatchEntries = 256;
+constexpr uint64_t kBatchBytes = 64u << 20;
+
+// One entry ready to be written: its record and the bytes behind it.
+struct PreparedEntry {
+  inst::EntryRecord entry{};
+  uint8_t record[inst::kMaxRecordLength] = {};
+  size_t recordLength = 0;
+  std::vector<uint8_t> contents;  // the file
+  std::vector<uint8_t> packed;    // its -lh5- stream, when that is what is stored
+  std::string fault;              // set instead when the entry cannot be made
+
+  const uint8_t* stored() const {
+    return entry.Method == inst::kMethodPacked ? packed.data() : contents.data();
+  }
+};
+
+// Reads, checks and packs one entry. Runs on worker threads: touches only
+// *out, the file, and the shared read-only CRC table.
+void PrepareEntry(const PlannedEntry& planned, const uint8_t* crcTable, PreparedEntry* out) {
+  inst::EntryRecord& entry = out->entry;
+  entry.FolderIndex = static_cast<uint32_t>(planned.folder);
+  std::memcpy(entry.EntryName, planned.name.data(), planned.name.size());
+  entry.EntryName[planned.name.size()] = '\0';
+  if (planned.isDelete) {
+    entry.Method = inst::kMethodDelete;
+    entry.FileMode = inst::kModeRegularFile;
+  } else {
+    struct stat info;
+    if (stat(planned.source.c_str(), &info) != 0) FailFile(planned.source, "cannot stat: " + ErrnoText());
+    if (static_cast<uint64_t>(info.st_size) > kMaxFormatSize) {
+      FailFile(planned.source, "file larger than a distribution holds (" + std::to_string(info.st_size) +
+                                   " bytes, at most " + std::to_string(kMaxFormatSize) + ")");
+    }
+    out->contents = ReadWholeFile(planned.source);
+    if (out->contents.size() > kMaxFormatSize) FailFile(planned.source, "file larger than a distribution holds");
+    entry.FileTime = FileTimeOf(info);
+    entry.FileMode = FileModeOf(info.st_mode);
+    entry.UnpackedSize = static_cast<uint32_t>(out->contents.size());
+    entry.ContentCrc = out->contents.empty() ? 0 : CrcOf(crcTable, out->contents.data(), out->contents.size());
+    const bool pack = !planned.forceStore &&
+                      PackLh5(out->contents.data(), out->contents.size(), out->contents.size(), &out->packed);
+    entry.Method = pack ? inst::kMethodPacked : inst::kMethodStored;
+    if (!pack) out->packed = std::vector<uint8_t>();
+  }
+  entry.PackedSize = static_cast<uint32_t>(entry.Method == inst::kMethodPacked ? out->packed.size() : out->contents.size());
+  entry.PackedCrc = CrcOf(crcTable, out->stored(), entry.PackedSize);
+  out->recordLength = inst::EncodeEntryRecord(entry, out->record, sizeof out->record);
+  if (out->recordLength == 0) Fail(planned.name + ": the entry record cannot be encoded");
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- planning
@@ -245,6 +300,7 @@ std::vector<PlannedEntry> PlanEntries(const std::vector<FolderSpec>& folders, co
         }
         found->second.second = true;
         entry.source = walked[found->second.first].second.source;
+        entry.sourceSize = walked[found->second.first].second.size;
         entry.forceStore = line.kind == ManifestKind::kStore;
       }
       plan.push_back(std::move(entry));
@@ -256,6 +312,7 @@ std::vector<PlannedEntry> PlanEntries(const std::vector<FolderSpec>& folders, co
     entry.folder = folder;
     entry.name = file.name;
     entry.source = file.source;
+    entry.sourceSize = file.size;
     plan.push_back(std::move(entry));
   }
   return plan;
@@ -308,62 +365,63 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
   TempOutput& payload = scratch ? *scratch : installer;
 
   CrcTable crc;
+  {
+    // The CRC's wide tables are built on first use of a long buffer; build
+    // them here, before the workers share them.
+    const uint8_t warm[128] = {};
+    CrcOf(crc.table, warm, sizeof warm);
+  }
   uint64_t totalUnpacked = 0, totalPacked = 0, totalRecords = 0;
   uint64_t folderFiles[inst::kHeaderFolderCount] = {}, folderUnpacked[inst::kHeaderFolderCount] = {};
-  std::vector<uint8_t> packed;
-  for (const PlannedEntry& planned : plan) {
-    inst::EntryRecord entry{};
-    std::vector<uint8_t> contents;
-    const uint8_t* stored = nullptr;
-    size_t storedLength = 0;
-    entry.FolderIndex = static_cast<uint32_t>(planned.folder);
-    std::memcpy(entry.EntryName, planned.name.data(), planned.name.size());
-    entry.EntryName[planned.name.size()] = '\0';
-    if (planned.isDelete) {
-      entry.Method = inst::kMethodDelete;
-      entry.FileMode = inst::kModeRegularFile;
-    } else {
-      struct stat info;
-      if (stat(planned.source.c_str(), &info) != 0) FailFile(planned.source, "cannot stat: " + ErrnoText());
-      if (static_cast<uint64_t>(info.st_size) > kMaxFormatSize) {
-        FailFile(planned.source, "file larger than a distribution holds (" + std::to_string(info.st_size) +
-                                     " bytes, at most " + std::to_string(kMaxFormatSize) + ")");
-      }
-      contents = ReadWholeFile(planned.source);
-      entry.FileTime = FileTimeOf(info);
-      entry.FileMode = FileModeOf(info.st_mode);
-      entry.UnpackedSize = static_cast<uint32_t>(contents.size());
-      entry.ContentCrc = contents.empty() ? 0 : CrcOf(crc.table, contents.data(), contents.size());
-      if (!planned.forceStore && contents.size() > 1 &&
-          PackLh5(contents.data(), contents.size(), contents.size(), &packed)) {
-        entry.Method = inst::kMethodPacked;
-        stored = packed.data();
-        storedLength = packed.size();
-        ++summary.packedEntries;
-      } else {
-        entry.Method = inst::kMethodStored;
-        stored = contents.data();
-        storedLength = contents.size();
-      }
-    }
-    entry.PackedSize = static_cast<uint32_t>(storedLength);
-    entry.PackedCrc = CrcOf(crc.table, stored, storedLength);
 
-    uint8_t record[inst::kMaxRecordLength];
-    const size_t recordLength = inst::EncodeEntryRecord(entry, record, sizeof record);
-    if (recordLength == 0) Fail(planned.name + ": the entry record cannot be encoded");
-    payload.Write(record, recordLength);
-    payload.Write(stored, storedLength);
-
-    totalUnpacked += entry.UnpackedSize;
-    totalPacked += entry.PackedSize;
-    totalRecords += recordLength;
-    folderFiles[planned.folder] += 1;
-    folderUnpacked[planned.folder] += entry.UnpackedSize;
-    if (totalUnpacked > kMaxFormatSize || totalPacked > kMaxFormatSize) {
-      FailFile(planned.source.empty() ? planned.name : planned.source,
-               "the distribution grows larger than the format holds (4 GiB - 1 bytes in all)");
+  // Entries are prepared (read, checked, packed) by workers a batch at a
+  // time and written in plan order, so the output does not depend on the
+  // number of workers; the first fault in plan order is the one reported.
+  const size_t workers = std::max<size_t>(1, std::min<size_t>(options.jobs, plan.size()));
+  size_t next = 0;
+  while (next < plan.size()) {
+    size_t batchEnd = next;
+    uint64_t batchBytes = 0;
+    while (batchEnd < plan.size() && batchEnd - next < kBatchEntries && batchBytes < kBatchBytes) {
+      batchBytes += plan[batchEnd].sourceSize;
+      ++batchEnd;
     }
+    std::vector<PreparedEntry> batch(batchEnd - next);
+    std::atomic<size_t> cursor{0};
+    auto work = [&] {
+      for (size_t i; (i = cursor.fetch_add(1)) < batch.size();) {
+        try {
+          PrepareEntry(plan[next + i], crc.table, &batch[i]);
+        } catch (const ToolError& error) {
+          batch[i].fault = error.message.empty() ? "fault" : error.message;
+        }
+      }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < workers && t < batch.size(); ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+
+    for (size_t i = 0; i < batch.size(); ++i) {
+      const PlannedEntry& planned = plan[next + i];
+      PreparedEntry& prepared = batch[i];
+      if (!prepared.fault.empty()) Fail(prepared.fault);
+      const inst::EntryRecord& entry = prepared.entry;
+      payload.Write(prepared.record, prepared.recordLength);
+      payload.Write(prepared.stored(), entry.PackedSize);
+      if (entry.Method == inst::kMethodPacked) ++summary.packedEntries;
+      totalUnpacked += entry.UnpackedSize;
+      totalPacked += entry.PackedSize;
+      totalRecords += prepared.recordLength;
+      folderFiles[planned.folder] += 1;
+      folderUnpacked[planned.folder] += entry.UnpackedSize;
+      if (totalUnpacked > kMaxFormatSize || totalPacked > kMaxFormatSize) {
+        FailFile(planned.source.empty() ? planned.name : planned.source,
+                 "the distribution grows larger than the format holds (4 GiB - 1 bytes in all)");
+      }
+      prepared = PreparedEntry();  // release the contents at once
+    }
+    next = batchEnd;
   }
 
   header.FileCount = static_cast<uint32_t>(plan.size());

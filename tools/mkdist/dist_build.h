@@ -28,6 +28,7 @@ struct BuildOptions {
   std::string manifest;    // empty: none
   std::string stub;        // path of the installer stub (a PE file)
   uint64_t volumeSize = 0;  // bytes per volume file, its header copy included; 0: single file
+  unsigned jobs = 1;        // threads that read and pack; the output is the same for any number
 };
 
 struct BuildSummary {
@@ -47,6 +48,7 @@ struct PlannedEntry {
   int folder = 0;
   std::string name;    // record form, with backslashes
   std::string source;  // file to read; empty for a delete entry
+  uint64_t sourceSize = 0;  // as walked; only paces the work
   bool forceStore = false;
   bool isDelete = false;
 };

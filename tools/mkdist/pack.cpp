@@ -8,10 +8,10 @@ namespace mkdist {
 
 namespace {
 
-// One record for the whole run: it owns the encoder's work block, which is
-// made on first use and then reused for every file.
+// One record per thread for the whole run: it owns the encoder's work
+// block, which is made on first use and then reused for every file.
 inst::LzhDecoder* EncoderState() {
-  static inst::LzhDecoder* state = [] {
+  thread_local inst::LzhDecoder* state = [] {
     inst::LzhDecoder* made = nullptr;
     if (inst::CreateDecoder(&made) < 0) Fail("out of memory for the encoder");
     return made;
