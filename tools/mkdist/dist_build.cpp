@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -394,6 +395,9 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
           PrepareEntry(plan[next + i], crc.table, &batch[i]);
         } catch (const ToolError& error) {
           batch[i].fault = error.message.empty() ? "fault" : error.message;
+        } catch (const std::bad_alloc&) {
+          batch[i].fault = (plan[next + i].source.empty() ? plan[next + i].name : plan[next + i].source) +
+                           ": out of memory";
         }
       }
     };
