@@ -151,6 +151,11 @@ def case_round_trip(tmp):
             check(want[name][1] == got[name][1], f"{name}: time {got[name][1]} != {want[name][1]}")
             check(want[name][2] == got[name][2], f"{name}: owner-write {got[name][2]} != {want[name][2]}")
 
+    # Again into the same folders: every file, the read-only one too, is replaced.
+    write(f"{dest}/0/doc/readme.txt", b"changed")
+    run("extract", out, "--folder", f"0={dest}/0", "--folder", f"1={dest}/1")
+    check(tree_state(folders[0]) == tree_state(f"{dest}/0"), "second extraction into the same folder")
+
     only0 = os.path.join(tmp, "only0")
     run("extract", out, "--folder", f"0={only0}")
     check(tree_state(only0).keys() == tree_state(folders[0]).keys(), "folder 0 alone")

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kBarWidth = 40;
 int g_lastPermille = -1;
+bool g_barOpen = false;
 std::string g_currentName;
 
 void DrawBar(int permille) {
@@ -29,6 +30,7 @@ void DrawBar(int permille) {
 
 void BarBegin(const char*) {
   g_lastPermille = -1;
+  g_barOpen = true;
   DrawBar(0);
 }
 void BarFile(const char* name) { g_currentName = name; }
@@ -42,10 +44,38 @@ void BarBytes(int permille) {
 }
 void BarPump() {}
 void BarEnd() {
+  g_barOpen = false;
   g_currentName.clear();
   DrawBar(1000);
   std::printf("\n");
   std::fflush(stdout);
+}
+
+// A report while the bar is drawn starts on a line of its own.
+void BreakBarLine() {
+  if (!g_barOpen) return;
+  g_barOpen = false;
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+// ------------------------------------------------------ extraction table
+//
+// The installer cannot replace a read-only file (nor can Windows); the tool,
+// asked to extract again into the same folder, makes such a file writable
+// first. The file's own read-only bit is set again after writing.
+
+const inst::Platform* g_base = nullptr;
+
+inst::PlatformFile* ReplacingCreateForWrite(const char* path) {
+  inst::PlatformFile* file = g_base->CreateForWrite(path);
+  if (file) return file;
+  const int32_t attributes = g_base->QueryAttributes(path);
+  if (attributes == -1 || (attributes & (inst::kAttrDirectory | inst::kAttrReadOnly)) != inst::kAttrReadOnly) {
+    return nullptr;
+  }
+  if (!g_base->ChangeAttributes(path, static_cast<uint32_t>(attributes) & ~uint32_t{inst::kAttrReadOnly})) return nullptr;
+  return g_base->CreateForWrite(path);
 }
 
 // --------------------------------------------------------- dry-run table
@@ -56,7 +86,6 @@ void BarEnd() {
 
 char g_sinkTag;
 inst::PlatformFile* const kSink = reinterpret_cast<inst::PlatformFile*>(&g_sinkTag);
-const inst::Platform* g_base = nullptr;
 
 int32_t DryQueryAttributes(const char*) { return static_cast<int32_t>(inst::kAttrDirectory); }
 bool DryChangeAttributes(const char*, uint32_t) { return true; }
@@ -92,8 +121,11 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.GetWriteTime = DryGetWriteTime;
     g_engineTable.SetFileTimes = DrySetFileTimes;
     g_engineTable.ListFirst = DryListFirst;
+  } else {
+    g_engineTable.CreateForWrite = ReplacingCreateForWrite;
   }
   if (run.progress) {
+    SetBeforeReport(BreakBarLine);
     g_engineTable.ProgressBegin = BarBegin;
     g_engineTable.ProgressFile = BarFile;
     g_engineTable.ProgressCount = BarCount;

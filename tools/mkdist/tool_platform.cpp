@@ -21,6 +21,7 @@ constexpr char kToolDrive = 'A';
 inst::Platform g_table;
 std::string g_command = "mkdist";
 std::string g_installer;
+void (*g_beforeReport)() = nullptr;
 
 // The report as one line: lines joined by blanks, the closing line dropped.
 std::string OneLine(const char* text) {
@@ -41,6 +42,7 @@ std::string OneLine(const char* text) {
 }
 
 void Report(const std::string& text) {
+  if (g_beforeReport) g_beforeReport();
   std::fprintf(stderr, "mkdist %s: %s%s%s\n", g_command.c_str(), g_installer.c_str(), g_installer.empty() ? "" : ": ",
                text.c_str());
 }
@@ -74,6 +76,8 @@ void UseToolPlatform(const char* command) {
   g_table.EndProcess = ToolEndProcess;
   inst::SetPlatform(&g_table);
 }
+
+void SetBeforeReport(void (*hook)()) { g_beforeReport = hook; }
 
 void SetToolInstaller(const std::string& path) { g_installer = path; }
 

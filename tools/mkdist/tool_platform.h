@@ -19,6 +19,9 @@ namespace mkdist {
 // Installs the tool table; command names the command in messages.
 void UseToolPlatform(const char* command);
 
+// Called before a report is printed (the progress bar ends its line).
+void SetBeforeReport(void (*hook)());
+
 // The installer being read; its name starts every report.
 void SetToolInstaller(const std::string& path);
 
