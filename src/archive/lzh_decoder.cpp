@@ -407,7 +407,7 @@ int DecodeChunk(LzhDecoder* d, ByteRange* input, ByteRange* output) {
   const uint32_t real = bytes < available ? bytes : available;
   if (rd.count < 16 + spareBits) RefillSlow(rd);
   d->bitBuffer = static_cast<uint16_t>(rd.bits >> 48);
-  d->spareByte = static_cast<uint32_t>(rd.bits >> (40 - spareBits)) & 0xFF;
+  d->spareByte = static_cast<uint32_t>(rd.bits >> (48 - spareBits)) & 0xFF;
   d->spareBits = spareBits;
   input->next = const_cast<uint8_t*>(inStart) + real;
   input->taken += real;
