@@ -5,15 +5,17 @@
 
 #include "archive/crc16.h"
 #include "archive/entry.h"
-#include "archive/install_record.h"
 #include "archive/lzh_decoder.h"
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
 #include "shell/install_state.h"
 #include "shell/reports.h"
+#include "winsvc/paths.h"
 #include "winsvc/windows_version.h"
 
 namespace inst {
+
+RecordMergeHalves g_recordMerge = {nullptr, nullptr};
 
 namespace {
 
@@ -58,32 +60,6 @@ bool JoinPath(const char* folder, const char* name, char (&out)[kPathBufferSize]
 bool IsExistingFolder(const char* path) {
   const int32_t attributes = Sys().QueryAttributes(path);
   return attributes != -1 && (attributes & kAttrDirectory) != 0;
-}
-
-// Creates every missing folder along path, shallowest first; stops at the
-// first failure, leaving the failed creation's last-error code in place.
-bool MakeFolderPath(const char* path) {
-  char work[kPathBufferSize];
-  const size_t length = std::strlen(path);
-  if (length == 0 || length > kMaxPathLength) return length == 0;
-  std::memcpy(work, path, length + 1);
-  const size_t afterDrive = (length >= 2 && work[1] == ':') ? 2 : 0;
-  if (afterDrive == 2 && length == 2) return true;
-  size_t cursor = afterDrive + 1;  // a leading separator makes no empty component
-  for (;;) {
-    while (cursor < length && !IsSeparator(work[cursor])) ++cursor;
-    const char kept = work[cursor];
-    work[cursor] = '\0';
-    const int32_t attributes = Sys().QueryAttributes(work);
-    if (attributes == -1) {
-      if (!Sys().MakeFolder(work)) return false;
-    } else if ((attributes & kAttrDirectory) == 0) {
-      return false;  // a file stands where a folder should
-    }
-    work[cursor] = kept;
-    if (cursor >= length - 1) return true;
-    ++cursor;
-  }
 }
 
 // The progress page is optional for a backend: a table without one shows none.
@@ -184,7 +160,7 @@ void WriteEntry(const EntryRecord& entry, const uint8_t* contents, const char* t
   if (options.DriverFolderFilter && IsForeignDriverFolder(folder) && !IsExistingFolder(folder)) return;
 
   Sys().SetLastErrorCode(0);
-  if (!MakeFolderPath(folder)) FatalSystemError("Can't create directory (err=4).");
+  if (!MakeDirectoryPath(folder)) FatalSystemError("Can't create directory (err=4).");
 
   if (options.KeepNewer) {
     int64_t existing = 0;
@@ -271,7 +247,7 @@ void InstallEntry(const EntryRecord& entry, uint8_t* packed, uint8_t* unpacked, 
 }  // namespace
 
 int ExtractFiles(const ExtractOptions& options) {
-  if (options.MergeRecord) MergeInstallRecordBefore();
+  if (options.MergeRecord && g_recordMerge.before != nullptr) g_recordMerge.before();
   uint8_t* crcTable = MakeCrc16Table();
   if (crcTable == nullptr) FatalError("Insufficient memory (err=3).");
   if (Sys().ProgressBegin != nullptr) Sys().ProgressBegin(".. Installing files ..");
@@ -310,7 +286,7 @@ int ExtractFiles(const ExtractOptions& options) {
   std::free(crcTable);
   Pump();
   if (g_install.ExpressMode == 0) Sys().SleepMs(250);
-  if (options.MergeRecord) MergeInstallRecordAfter();
+  if (options.MergeRecord && g_recordMerge.after != nullptr) g_recordMerge.after();
   if (Sys().ProgressEnd != nullptr) Sys().ProgressEnd();
   return kPageNext;
 }
@@ -323,10 +299,13 @@ void DeleteNamedFiles(const char* folder, const char* name) {
   if ((word & (kAttrSystem | kAttrHidden)) == (kAttrSystem | kAttrHidden)) return;
   if ((word & kAttrDirectory) == 0) return;
 
-  char entryName[kPathBufferSize];
-  PlatformListing* listing = Sys().ListFirst(folder, entryName, sizeof entryName);
+  char pattern[kPathBufferSize];
+  if (!JoinPath(folder, "*.*", pattern)) return;
+  FoundFile found;
+  PlatformFind* listing = Sys().ListFirst(pattern, &found);
   if (listing == nullptr) return;
   do {
+    const char* entryName = found.longName;
     if (entryName[0] == '\0') break;
     if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0) continue;
     // Children whose path would not fit a path buffer are out of reach (this
@@ -338,8 +317,8 @@ void DeleteNamedFiles(const char* folder, const char* name) {
     } else {
       DeleteNamedFiles(child, name);
     }
-  } while (Sys().ListNext(listing, entryName, sizeof entryName));
-  Sys().ListEnd(listing);
+  } while (Sys().ListNext(listing, &found));
+  Sys().ListClose(listing);
 }
 
 bool IsForeignDriverFolder(const char* path) {

@@ -25,6 +25,15 @@ struct ExtractOptions {
   bool DriverFolderFilter;  // skip driver folders of other Windows releases unless they exist
 };
 
+// The install record's two merge halves, run before and after the extraction
+// when MergeRecord is set. Kept as two pointers so the extraction does not
+// depend on the record's module; whoever links both sets them (null: none).
+struct RecordMergeHalves {
+  void (*before)();
+  void (*after)();
+};
+extern RecordMergeHalves g_recordMerge;
+
 // Installs the whole distribution described by g_install.Header; returns
 // kPageNext (every failure ends the process).
 int ExtractFiles(const ExtractOptions& options);

@@ -18,7 +18,8 @@ namespace inst {
 
 using WindowHandle = void*;  // HWND in the Win32 shell; opaque to the core
 struct PlatformFile;         // an open file, owned by the backend that opened it
-struct PlatformListing;      // an open folder listing, owned by its backend
+struct PlatformFind;         // an open folder listing, owned by the backend (winsvc)
+struct WindowsFacts;         // winsvc/windows_version.h
 
 // Message box flags and results, with the values Windows gives them.
 enum : unsigned {
@@ -41,6 +42,16 @@ enum : uint32_t {
   kAttrNormal = 0x80,
   kAttrTemporary = 0x100,
   kAttrCompressed = 0x800,
+};
+
+// One entry of a folder listing (winsvc).
+struct FoundFile {
+  uint32_t attributes;  // Windows attribute bits
+  uint16_t dosDate;     // last write, local time: years since 1980 << 9 | month << 5 | day
+  uint16_t dosTime;     // hours << 11 | minutes << 5 | seconds / 2
+  uint64_t size;
+  char shortName[14];   // the 8.3 name; empty when the system has none for the entry
+  char longName[260];
 };
 
 struct Platform {
@@ -70,7 +81,26 @@ struct Platform {
   bool (*RemoveFolder)(const char* path);
   bool (*RemoveFile)(const char* path);
 
-  // --- archive: the extraction's progress page, file times, folder listings.
+  // --- winsvc: Windows facts, rights, folder listings, current folder, free space
+  // Fills the version fields (versionRecordSize stays 0 when no version could be
+  // obtained), the machine's processor and the WOW64 flag.
+  void (*QueryWindowsFacts)(WindowsFacts* facts);
+  // The Administrators group is present and enabled for the calling thread.
+  bool (*QueryAdministrator)();
+  // Starts a listing of the entries that match pattern (wildcards '*' and
+  // '?'); fills the first entry. Null when nothing matches or it fails.
+  PlatformFind* (*ListFirst)(const char* pattern, FoundFile* found);
+  bool (*ListNext)(PlatformFind* find, FoundFile* found);  // false when no entry is left
+  void (*ListClose)(PlatformFind* find);
+  // The length of the current folder's text; the text and its terminator are
+  // written only when the length is below capacity. 0 on failure.
+  size_t (*QueryCurrentFolder)(char* buffer, size_t capacity);
+  // The free space of the drive whose root is given ("C:\\"); false when it
+  // cannot be asked.
+  bool (*QueryDiskFreeSpace)(const char* root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
+                           uint32_t* freeClusters);
+
+  // --- archive: the extraction's progress page and file times.
   // The progress members may be null: a table without them shows no progress.
   void (*ProgressBegin)(const char* caption);  // opens the page (".. Installing files ..")
   void (*ProgressFile)(const char* name);      // the item in work
@@ -82,13 +112,6 @@ struct Platform {
   bool (*GetWriteTime)(const char* path, int64_t* seconds);
   // Sets last-access and last-write time; false on failure.
   bool (*SetFileTimes)(const char* path, int64_t seconds);
-  // Lists every entry of a folder, "." and ".." included when the system
-  // reports them: the first name into name (capacity bytes) and a listing to
-  // go on with, or null when the folder cannot be listed. ListNext gives the
-  // next name, false at the end; ListEnd closes the listing.
-  PlatformListing* (*ListFirst)(const char* folder, char* name, size_t capacity);
-  bool (*ListNext)(PlatformListing* listing, char* name, size_t capacity);
-  void (*ListEnd)(PlatformListing* listing);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything

@@ -1,7 +1,6 @@
 // The POSIX backend: native tools and tests. Windows paths are accepted: every
 // '\' becomes '/' before the system sees the path. Attribute words are made
 // from the file's type and owner-write bit, as Windows would report them.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/winsvc_backend.h"
 
 namespace inst {
 
@@ -119,8 +119,8 @@ bool RemoveFile(const char* path) {
   return unlink(HostPath(path).c_str()) == 0;
 }
 
-// --- archive: no progress page on a console (a tool installs its own table),
-// file times, folder listings.
+// --- archive: no progress page on a console (a tool installs its own table);
+// file times.
 void ProgressBegin(const char*) {}
 void ProgressFile(const char*) {}
 void ProgressCount(int) {}
@@ -143,32 +143,6 @@ bool SetFileTimes(const char* path, int64_t seconds) {
   return utimensat(AT_FDCWD, HostPath(path).c_str(), times, 0) == 0;
 }
 
-void CopyName(const char* from, char* name, size_t capacity) {
-  if (capacity == 0) return;
-  const size_t length = std::strlen(from) < capacity - 1 ? std::strlen(from) : capacity - 1;
-  std::memcpy(name, from, length);
-  name[length] = '\0';
-}
-
-DIR* AsDir(PlatformListing* listing) { return reinterpret_cast<DIR*>(listing); }
-
-bool ListNext(PlatformListing* listing, char* name, size_t capacity) {
-  const dirent* entry = readdir(AsDir(listing));
-  if (entry == nullptr) return false;
-  CopyName(entry->d_name, name, capacity);
-  return true;
-}
-
-PlatformListing* ListFirst(const char* folder, char* name, size_t capacity) {
-  DIR* dir = opendir(HostPath(folder).c_str());
-  if (dir == nullptr) return nullptr;
-  auto* listing = reinterpret_cast<PlatformListing*>(dir);
-  if (!ListNext(listing, name, capacity)) CopyName("", name, capacity);  // an empty name ends a listing
-  return listing;
-}
-
-void ListEnd(PlatformListing* listing) { closedir(AsDir(listing)); }
-
 const Platform kPosixPlatform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -188,6 +162,14 @@ const Platform kPosixPlatform = {
     .MakeFolder = MakeFolder,
     .RemoveFolder = RemoveFolder,
     .RemoveFile = RemoveFile,
+    // winsvc (platform/winsvc_backend.h)
+    .QueryWindowsFacts = PosixGatherWindowsFacts,
+    .QueryAdministrator = PosixIsAdministrator,
+    .ListFirst = PosixFindFirst,
+    .ListNext = PosixFindNext,
+    .ListClose = PosixFindClose,
+    .QueryCurrentFolder = PosixGetCurrentFolder,
+    .QueryDiskFreeSpace = PosixGetDiskFreeSpace,
     .ProgressBegin = ProgressBegin,
     .ProgressFile = ProgressFile,
     .ProgressCount = ProgressCount,
@@ -196,9 +178,6 @@ const Platform kPosixPlatform = {
     .ProgressEnd = ProgressEnd,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
-    .ListFirst = ListFirst,
-    .ListNext = ListNext,
-    .ListEnd = ListEnd,
 };
 
 }  // namespace

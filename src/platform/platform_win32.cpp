@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/winsvc_backend.h"
 
 namespace inst {
 
@@ -81,8 +82,7 @@ bool RemoveFolder(const char* path) { return RemoveDirectoryA(path) != 0; }
 
 bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
 
-// --- archive: progress (the page belongs to the shell; none yet), file times,
-// folder listings.
+// --- archive: progress (the page belongs to the shell; none yet) and file times.
 void ProgressBegin(const char*) {}
 void ProgressFile(const char*) {}
 void ProgressCount(int) {}
@@ -116,42 +116,6 @@ bool SetFileTimes(const char* path, int64_t seconds) {
   return done != 0;
 }
 
-void CopyFoundName(const WIN32_FIND_DATAA& found, char* name, size_t capacity) {
-  if (capacity == 0) return;
-  size_t length = 0;
-  while (found.cFileName[length] != '\0' && length + 1 < capacity && length < MAX_PATH - 1) ++length;
-  for (size_t i = 0; i < length; ++i) name[i] = found.cFileName[i];
-  name[length] = '\0';
-}
-
-PlatformListing* ListFirst(const char* folder, char* name, size_t capacity) {
-  char pattern[MAX_PATH + 8];
-  size_t length = 0;
-  while (folder[length] != '\0' && length < MAX_PATH) {
-    pattern[length] = folder[length];
-    ++length;
-  }
-  if (folder[length] != '\0') return nullptr;  // longer than a path
-  if (length == 0 || (pattern[length - 1] != '\\' && pattern[length - 1] != '/')) pattern[length++] = '\\';
-  const char* kAll = "*.*";
-  for (size_t i = 0; kAll[i] != '\0'; ++i) pattern[length++] = kAll[i];
-  pattern[length] = '\0';
-  WIN32_FIND_DATAA found;
-  HANDLE listing = FindFirstFileA(pattern, &found);
-  if (listing == INVALID_HANDLE_VALUE) return nullptr;
-  CopyFoundName(found, name, capacity);
-  return reinterpret_cast<PlatformListing*>(listing);
-}
-
-bool ListNext(PlatformListing* listing, char* name, size_t capacity) {
-  WIN32_FIND_DATAA found;
-  if (!FindNextFileA(reinterpret_cast<HANDLE>(listing), &found)) return false;
-  CopyFoundName(found, name, capacity);
-  return true;
-}
-
-void ListEnd(PlatformListing* listing) { FindClose(reinterpret_cast<HANDLE>(listing)); }
-
 const Platform kWin32Platform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -171,6 +135,14 @@ const Platform kWin32Platform = {
     .MakeFolder = MakeFolder,
     .RemoveFolder = RemoveFolder,
     .RemoveFile = RemoveFile,
+    // winsvc (platform/winsvc_backend.h)
+    .QueryWindowsFacts = Win32GatherWindowsFacts,
+    .QueryAdministrator = Win32IsAdministrator,
+    .ListFirst = Win32FindFirst,
+    .ListNext = Win32FindNext,
+    .ListClose = Win32FindClose,
+    .QueryCurrentFolder = Win32GetCurrentFolder,
+    .QueryDiskFreeSpace = Win32GetDiskFreeSpace,
     .ProgressBegin = ProgressBegin,
     .ProgressFile = ProgressFile,
     .ProgressCount = ProgressCount,
@@ -179,9 +151,6 @@ const Platform kWin32Platform = {
     .ProgressEnd = ProgressEnd,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
-    .ListFirst = ListFirst,
-    .ListNext = ListNext,
-    .ListEnd = ListEnd,
 };
 
 }  // namespace

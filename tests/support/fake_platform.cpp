@@ -40,6 +40,14 @@ size_t FormatSystemMessage(uint32_t, char* buffer, size_t capacity) {
   return length;
 }
 
+void QueryWindowsFacts(inst::WindowsFacts* facts) {
+  FakePlatform& fake = FakePlatform::Current();
+  ++fake.windowsFactQueries;
+  *facts = fake.windowsFacts;
+}
+
+bool QueryAdministrator() { return FakePlatform::Current().administrator; }
+
 void ProgressBegin(const char* caption) { FakePlatform::Current().progressCaptions.push_back(caption); }
 void ProgressFile(const char* name) { FakePlatform::Current().progressFiles.push_back(name); }
 void ProgressCount(int permille) { FakePlatform::Current().countBar.push_back(permille); }
@@ -57,6 +65,10 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.GetLastErrorCode = GetLastErrorCode;
   table.SetLastErrorCode = SetLastErrorCode;
   table.FormatSystemMessage = FormatSystemMessage;
+  table.QueryWindowsFacts = QueryWindowsFacts;
+  table.QueryAdministrator = QueryAdministrator;
+  inst::ForgetWindowsFacts();
+
   table.ProgressBegin = ProgressBegin;
   table.ProgressFile = ProgressFile;
   table.ProgressCount = ProgressCount;
@@ -69,6 +81,7 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
 
 FakePlatform::~FakePlatform() {
   inst::SetPlatform(previous_);
+  inst::ForgetWindowsFacts();
   g_current = nullptr;
 }
 
