@@ -395,21 +395,46 @@ uint64_t BlockBits(const Codes& c, int from, int to, const DistClass& dc, Tables
   return PrepareTables(t);
 }
 
+// Exact bits of a block with the given counts.
+uint64_t BitsOfCounts(const uint32_t* cFreq, const uint32_t* pFreq, Tables* t) {
+  std::memcpy(t->cFreq, cFreq, sizeof t->cFreq);
+  std::memcpy(t->pFreq, pFreq, sizeof t->pFreq);
+  return PrepareTables(t);
+}
+
 // Picks block boundaries inside codes [from, to): a range is cut in two at
-// the best of a few evenly spaced points when the two blocks come out
-// smaller than one. Boundaries are appended to cuts (ascending).
+// the best of evenly spaced points when the two blocks come out smaller than
+// one, then each side is considered again. Boundaries are appended to cuts
+// (ascending).
 void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, Tables* t, int* cuts,
                  int* cutCount, int depth) {
-  constexpr int kMinBlock = 1024;
-  constexpr int kCandidates = 8;
+  constexpr int kMinBlock = 256;
+  constexpr int kCandidates = 16;
   if (depth > 0 && to - from >= 2 * kMinBlock) {
-    uint64_t whole = BlockBits(c, from, to, dc, t);
-    uint64_t best = whole;
+    uint32_t wholeC[kNC];
+    uint32_t wholeP[kNP];
+    uint32_t leftC[kNC] = {0};
+    uint32_t leftP[kNP] = {0};
+    uint32_t rightC[kNC];
+    uint32_t rightP[kNP];
+    CountCodes(c, from, to, dc, t);
+    std::memcpy(wholeC, t->cFreq, sizeof wholeC);
+    std::memcpy(wholeP, t->pFreq, sizeof wholeP);
+    uint64_t best = PrepareTables(t);
     int bestAt = -1;
+    int i = from;
     for (int k = 1; k < kCandidates; ++k) {
       int at = from + static_cast<int>(static_cast<int64_t>(to - from) * k / kCandidates);
+      for (; i < at; ++i) {
+        ++leftC[c.sym[i]];
+        if (c.sym[i] >= 256) ++leftP[dc.of[c.dist[i]]];
+      }
       if (at - from < kMinBlock || to - at < kMinBlock) continue;
-      uint64_t bits = BlockBits(c, from, at, dc, t) + BlockBits(c, at, to, dc, t);
+      for (int s = 0; s < kNC; ++s) rightC[s] = wholeC[s] - leftC[s];
+      for (int p = 0; p < kNP; ++p) rightP[p] = wholeP[p] - leftP[p];
+      uint64_t bits = BitsOfCounts(leftC, leftP, t);
+      if (bits >= best) continue;
+      bits += BitsOfCounts(rightC, rightP, t);
       if (bits < best) {
         best = bits;
         bestAt = at;
@@ -548,7 +573,7 @@ struct Work {
   uint16_t dist[kBatchBytes];
   uint16_t sym2[kBatchBytes];  // best parser: one block's re-parse
   uint16_t dist2[kBatchBytes];
-  int cuts[kBatchBytes / 512 + 8];
+  int cuts[kBatchBytes / 128 + 8];
   // Best parser only.
   Cand cands[static_cast<size_t>(kBatchBytes) * kNP];  // kNP per batch position
   uint8_t candCount[kBatchBytes];
@@ -770,7 +795,7 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
     int cutCount = 0;
     SplitBlocks(e->codes, 0, e->codes.count, w->dc, t, w->cuts, &cutCount, 5);
     // Byte offsets of the cuts.
-    int byteCuts[kBatchBytes / 512 + 8];
+    int byteCuts[kBatchBytes / 128 + 8];
     {
       int code = 0;
       int byte = 0;
