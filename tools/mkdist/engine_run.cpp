@@ -99,7 +99,7 @@ void DryClose(inst::PlatformFile* file) {
 }
 bool DryGetWriteTime(const char*, int64_t*) { return false; }
 bool DrySetFileTimes(const char*, int64_t) { return true; }
-inst::PlatformListing* DryListFirst(const char*, char*, size_t) { return nullptr; }
+inst::PlatformFind* DryListFirst(const char*, inst::FoundFile*) { return nullptr; }
 
 inst::Platform g_engineTable;
 
