@@ -10,7 +10,8 @@
 #
 # BUILD_DIR holds bin/mkdist and bin/mklzh (default build/native); WORK_DIR
 # (default /tmp/mkdist-bench) gets the corpus (bench/make-corpus.sh) and the
-# outputs. Each figure is the best of REPEAT runs (default 3) of wall time.
+# outputs. Each figure is the best of REPEAT runs (default 3), wall time and
+# the child's CPU time (user + system; steadier on a busy machine).
 # Prints a table; asserts nothing.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +27,7 @@ mkdir -p "$work"
 [ -d "$work/corpus" ] || "$here/make-corpus.sh" "$work/corpus" >/dev/null
 
 exec python3 - "$mkdist" "$mklzh" "$work" "${REPEAT:-3}" <<'PY'
-import os, shutil, struct, subprocess, sys, time
+import os, resource, shutil, struct, subprocess, sys, time
 
 mkdist, mklzh, work, repeat = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 corpus = os.path.join(work, "corpus")
@@ -40,14 +41,20 @@ open(stub, "wb").write(image)
 installer = os.path.join(work, "setup.exe")
 archive = os.path.join(work, "corpus.lzh")
 
+def cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
 def best(args, before=None, cwd=None):
-    times = []
+    """(best wall seconds, best CPU seconds) of the child process."""
+    walls, cpus = [], []
     for _ in range(repeat):
         if before: before()
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), cpu()
         subprocess.run(args, check=True, cwd=cwd, stdout=subprocess.DEVNULL)
-        times.append(time.perf_counter() - start)
-    return min(times)
+        walls.append(time.perf_counter() - start)
+        cpus.append(cpu() - start_cpu)
+    return min(walls), min(cpus)
 
 def fresh(path):
     def make():
@@ -75,9 +82,11 @@ rows.append(("mkdist verify (no writes)", t, None))
 
 same = subprocess.run(["diff", "-r", corpus, out_m], stdout=subprocess.DEVNULL).returncode == 0
 same_l = subprocess.run(["diff", "-r", corpus, out_l], stdout=subprocess.DEVNULL).returncode == 0
-print(f"corpus: {len(files)} files, {mb:.1f} MB; best of {repeat} runs, wall time of the whole process")
-print(f"{'task':38} {'seconds':>8} {'MB/s':>8} {'output bytes':>14}")
-for name, seconds, size in rows:
-    print(f"{name:38} {seconds:8.3f} {mb / seconds:8.1f} {size if size is not None else '':>14}")
+print(f"corpus: {len(files)} files, {mb:.1f} MB; best of {repeat} runs of the whole process; "
+      f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} CPUs")
+print(f"{'task':38} {'wall s':>8} {'MB/s':>8} {'CPU s':>8} {'MB/CPU s':>9} {'output bytes':>14}")
+for name, (wall, cpu_s), size in rows:
+    print(f"{name:38} {wall:8.3f} {mb / wall:8.1f} {cpu_s:8.3f} {mb / max(cpu_s, 1e-9):9.1f} "
+          f"{size if size is not None else '':>14}")
 print(f"mkdist extract equals corpus: {same}; lhasa extract equals corpus: {same_l}")
 PY

@@ -136,7 +136,12 @@ int RunBuild(int argc, char** argv) {
     }
     if (options.folders.empty()) Fail("at least one --folder N=DIR is required");
     if (!haveTime) options.buildTime = DefaultBuildTime();
-    if (options.stub.empty()) options.stub = DefaultStub();
+    if (options.stub.empty()) {
+      options.stub = DefaultStub();
+      if (access(options.stub.c_str(), R_OK) != 0) {
+        FailFile(options.stub, "no default stub here (build the win32 preset, or give --stub EXE)");
+      }
+    }
     if (!haveJobs) options.jobs = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
 
     const BuildSummary summary = BuildDistribution(options);
