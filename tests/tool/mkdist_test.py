@@ -195,12 +195,13 @@ def case_header_figures(tmp):
 
 
 def case_reproducible(tmp):
-    """The same inputs and build time give byte-identical installers; the
-    build time comes from --build-time or SOURCE_DATE_EPOCH."""
+    """The same inputs and build time give byte-identical installers, with any
+    number of packing threads; the build time comes from --build-time or
+    SOURCE_DATE_EPOCH."""
     folders = make_tree(tmp)
     a, b, c = (os.path.join(tmp, n) for n in ("a.exe", "b.exe", "c.exe"))
-    build(tmp, a, folders)
-    build(tmp, b, folders)
+    build(tmp, a, folders, "--jobs", "1")
+    build(tmp, b, folders, "--jobs", "3")
     env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
     build(tmp, c, folders, build_time=None, env=env)
     with open(a, "rb") as fa, open(b, "rb") as fb, open(c, "rb") as fc:
