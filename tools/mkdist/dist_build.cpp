@@ -36,7 +36,7 @@ struct WalkedFile {
   uint64_t size;
 };
 
-void Walk(const std::string& root, const std::string& dir, const std::string& prefix, std::vector<WalkedFile>* out) {
+void Walk(const std::string& dir, const std::string& prefix, std::vector<WalkedFile>* out) {
   DIR* handle = opendir(dir.c_str());
   if (!handle) FailFile(dir, "cannot list folder: " + ErrnoText());
   std::vector<std::string> names;
@@ -59,7 +59,7 @@ void Walk(const std::string& root, const std::string& dir, const std::string& pr
     }
     const std::string entryName = prefix.empty() ? name : prefix + "\\" + name;
     if (S_ISDIR(info.st_mode)) {
-      Walk(root, path, entryName, out);
+      Walk(path, entryName, out);
     } else if (S_ISREG(info.st_mode)) {
       out->push_back({entryName, path, static_cast<uint64_t>(info.st_size)});
     } else {
@@ -73,7 +73,7 @@ std::vector<WalkedFile> WalkFolder(const FolderSpec& folder) {
   if (stat(folder.dir.c_str(), &info) != 0) FailFile(folder.dir, "source folder " + std::to_string(folder.index) + " missing: " + ErrnoText());
   if (!S_ISDIR(info.st_mode)) FailFile(folder.dir, "source folder " + std::to_string(folder.index) + " is not a folder");
   std::vector<WalkedFile> files;
-  Walk(folder.dir, folder.dir, "", &files);
+  Walk(folder.dir, "", &files);
   return files;
 }
 

@@ -1,5 +1,7 @@
 #include "tool_common.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +51,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) FailFile(path, "cannot open: " + ErrnoText());
   std::vector<uint8_t> bytes;
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
   uint8_t chunk[65536];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
