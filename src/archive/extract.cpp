@@ -5,6 +5,7 @@
 
 #include "archive/crc16.h"
 #include "archive/entry.h"
+#include "archive/install_record.h"
 #include "archive/lzh_decoder.h"
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
@@ -14,8 +15,6 @@
 #include "winsvc/windows_version.h"
 
 namespace inst {
-
-RecordMergeHalves g_recordMerge = {nullptr, nullptr};
 
 namespace {
 
@@ -247,7 +246,7 @@ void InstallEntry(const EntryRecord& entry, uint8_t* packed, uint8_t* unpacked, 
 }  // namespace
 
 int ExtractFiles(const ExtractOptions& options) {
-  if (options.MergeRecord && g_recordMerge.before != nullptr) g_recordMerge.before();
+  if (options.MergeRecord) MergeInstallRecordBefore();
   uint8_t* crcTable = MakeCrc16Table();
   if (crcTable == nullptr) FatalError("Insufficient memory (err=3).");
   if (Sys().ProgressBegin != nullptr) Sys().ProgressBegin(".. Installing files ..");
@@ -286,7 +285,7 @@ int ExtractFiles(const ExtractOptions& options) {
   std::free(crcTable);
   Pump();
   if (g_install.ExpressMode == 0) Sys().SleepMs(250);
-  if (options.MergeRecord && g_recordMerge.after != nullptr) g_recordMerge.after();
+  if (options.MergeRecord) MergeInstallRecordAfter();
   if (Sys().ProgressEnd != nullptr) Sys().ProgressEnd();
   return kPageNext;
 }

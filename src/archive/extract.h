@@ -19,20 +19,11 @@ constexpr int kPageNext = 103;
 
 struct ExtractOptions {
   bool CollectPaths;    // every written file's path goes to the front of g_install.InstalledFiles
-  bool MergeRecord;     // merge install.ini before and after (the install record's two halves)
+  bool MergeRecord;     // merge install.ini before and after (MergeInstallRecordBefore/After)
   uint32_t PurgeMask;   // bit i: delete same-named files under DestFolders[i] before writing
   bool KeepNewer;       // leave an existing file whose time is later than the entry's
   bool DriverFolderFilter;  // skip driver folders of other Windows releases unless they exist
 };
-
-// The install record's two merge halves, run before and after the extraction
-// when MergeRecord is set. Kept as two pointers so the extraction does not
-// depend on the record's module; whoever links both sets them (null: none).
-struct RecordMergeHalves {
-  void (*before)();
-  void (*after)();
-};
-extern RecordMergeHalves g_recordMerge;
 
 // Installs the whole distribution described by g_install.Header; returns
 // kPageNext (every failure ends the process).

@@ -63,7 +63,9 @@ void CheckVolumeHeader(PlatformFile* volume) {
 uint32_t ReadFromVolumes(uint8_t* buffer, uint32_t length) {
   uint32_t delivered = 0;
   while (delivered < length) {
-    if (g_install.ProgramFile != nullptr) {
+    // Only a volume this reader opened supplies bytes: before volume 1, a file
+    // still held in ProgramFile is the installer's own, never the payload.
+    if (g_install.ProgramFile != nullptr && g_volumeCounter > 0) {
       const size_t n = Sys().Read(g_install.ProgramFile, buffer + delivered, length - delivered);
       if (n > 0) {
         delivered += static_cast<uint32_t>(n);

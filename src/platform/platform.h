@@ -100,6 +100,11 @@ struct Platform {
   bool (*QueryDiskFreeSpace)(const char* root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
                            uint32_t* freeClusters);
 
+  // --- install record
+  // Opens for writing at the end (every write lands after what the file holds),
+  // creating the file when it is missing. Null when it cannot be opened.
+  PlatformFile* (*OpenAppend)(const char* path);
+
   // --- archive: the extraction's progress page and file times.
   // The progress members may be null: a table without them shows no progress.
   void (*ProgressBegin)(const char* caption);  // opens the page (".. Installing files ..")

@@ -119,6 +119,10 @@ bool RemoveFile(const char* path) {
   return unlink(HostPath(path).c_str()) == 0;
 }
 
+PlatformFile* OpenAppend(const char* path) {
+  return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "ab"));
+}
+
 // --- archive: no progress page on a console (a tool installs its own table);
 // file times.
 void ProgressBegin(const char*) {}
@@ -170,6 +174,9 @@ const Platform kPosixPlatform = {
     .ListClose = PosixFindClose,
     .QueryCurrentFolder = PosixGetCurrentFolder,
     .QueryDiskFreeSpace = PosixGetDiskFreeSpace,
+    // install record
+    .OpenAppend = OpenAppend,
+
     .ProgressBegin = ProgressBegin,
     .ProgressFile = ProgressFile,
     .ProgressCount = ProgressCount,

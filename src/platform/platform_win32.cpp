@@ -82,6 +82,19 @@ bool RemoveFolder(const char* path) { return RemoveDirectoryA(path) != 0; }
 
 bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
 
+PlatformFile* OpenAppend(const char* path) {
+  // Write access and a move to the end rather than FILE_APPEND_DATA: the same
+  // on every Windows release, and the installer is the file's only writer.
+  HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (SetFilePointer(handle, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  return AsFile(handle);
+}
+
 // --- archive: progress (the page belongs to the shell; none yet) and file times.
 void ProgressBegin(const char*) {}
 void ProgressFile(const char*) {}
@@ -143,6 +156,9 @@ const Platform kWin32Platform = {
     .ListClose = Win32FindClose,
     .QueryCurrentFolder = Win32GetCurrentFolder,
     .QueryDiskFreeSpace = Win32GetDiskFreeSpace,
+    // install record
+    .OpenAppend = OpenAppend,
+
     .ProgressBegin = ProgressBegin,
     .ProgressFile = ProgressFile,
     .ProgressCount = ProgressCount,

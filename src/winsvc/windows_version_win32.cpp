@@ -1,8 +1,9 @@
 // Gathering the Windows facts and asking for administrator rights. Functions
-// that older releases lack are looked up at run time. Only modules that every
-// Win32 process has loaded already are used (ntdll, kernel32, and advapi32,
-// which the stub imports), found with GetModuleHandleA: nothing here ever
-// loads a library, so nothing can be picked up from the installer's folder.
+// that older releases lack are looked up at run time, in modules found with
+// GetModuleHandleA (ntdll and kernel32 are in every Win32 process). The one
+// library ever loaded here, advapi32 when nothing loaded it yet, is named by
+// its full path in the system folder: nothing can be picked up from the
+// installer's own folder.
 #include <windows.h>
 
 #include "platform/winsvc_backend.h"
@@ -81,10 +82,11 @@ void Win32GatherWindowsFacts(WindowsFacts* facts) {
   }
 }
 
-bool Win32IsAdministrator() {
+namespace {
+
+// The membership question, asked through the security functions of advapi32.
+bool AskAdministrators(HMODULE advapi32) {
   // Windows 95, 98, ME and NT 4.0 lack CheckTokenMembership: no rights to ask for.
-  HMODULE advapi32 = GetModuleHandleA("advapi32.dll");
-  if (advapi32 == nullptr) return false;
   auto allocateSid = FindFunction<AllocateAndInitializeSidFn>(advapi32, "AllocateAndInitializeSid");
   auto freeSid = FindFunction<FreeSidFn>(advapi32, "FreeSid");
   auto checkMembership = FindFunction<CheckTokenMembershipFn>(advapi32, "CheckTokenMembership");
@@ -103,6 +105,25 @@ bool Win32IsAdministrator() {
   bool asked = checkMembership(nullptr, administrators, &member) != FALSE;
   freeSid(administrators);
   return asked && member != FALSE;
+}
+
+}  // namespace
+
+bool Win32IsAdministrator() {
+  HMODULE advapi32 = GetModuleHandleA("advapi32.dll");
+  if (advapi32 != nullptr) return AskAdministrators(advapi32);
+  // The stub need not import advapi32, and then nothing may have loaded it:
+  // it is taken from the system folder by its full path, never searched for.
+  char path[MAX_PATH];
+  const char kName[] = "\\advapi32.dll";
+  UINT length = GetSystemDirectoryA(path, MAX_PATH);
+  if (length == 0 || length + sizeof kName > MAX_PATH) return false;
+  lstrcpyA(path + length, kName);
+  HMODULE loaded = LoadLibraryA(path);
+  if (loaded == nullptr) return false;
+  bool answer = AskAdministrators(loaded);
+  FreeLibrary(loaded);
+  return answer;
 }
 
 }  // namespace inst

@@ -79,7 +79,9 @@ std::vector<uint8_t> MemberBytes(const Member& member, const std::vector<uint8_t
   std::vector<uint8_t> h;
   h.reserve(64 + member.name.size() + packed.size());
   Put16(&h, 0);  // header size, patched below
-  for (char c : std::string("-lh5-")) h.push_back(static_cast<uint8_t>(c));
+  // An empty file is stored (-lh0-, no data) as LHA tools do: some readers
+  // reject a -lh5- member of size 0 whatever its stream holds.
+  for (char c : std::string(member.data.empty() ? "-lh0-" : "-lh5-")) h.push_back(static_cast<uint8_t>(c));
   Put32(&h, static_cast<uint32_t>(packed.size()));
   Put32(&h, static_cast<uint32_t>(member.data.size()));
   Put32(&h, member.mtime);
@@ -129,6 +131,7 @@ bool WriteArchive(const std::string& path, const std::vector<Member>& members, i
       totals->packedBytes += packed.size();
       totals->encodeSeconds += t1 - t0;
     }
+    if (m.data.empty()) packed.clear();
     std::vector<uint8_t> bytes = MemberBytes(m, packed);
     archive.insert(archive.end(), bytes.begin(), bytes.end());
   }

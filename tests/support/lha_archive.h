@@ -33,7 +33,8 @@ struct Totals {
 // *error set when the encoder fails.
 std::vector<uint8_t> PackLh5(const std::vector<uint8_t>& data, inst::LzhEncodeMode mode, std::string* error);
 
-// The bytes of one member: header then packed stream.
+// The bytes of one member: header then packed stream. An empty member is
+// stored as -lh0- with no data (packed must then be empty).
 std::vector<uint8_t> MemberBytes(const Member& member, const std::vector<uint8_t>& packed);
 
 // Packs every member and writes the archive at path. false with *error (one

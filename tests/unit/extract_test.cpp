@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/crc16.h"
 #include "archive/entry.h"
 #include "archive/extract.h"
 #include "archive/payload_reader.h"
@@ -254,8 +255,18 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
        // the table, then two buffers for the good entry
        [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 3; }},
       {"no memory for the list of written files", Fatal("Memory allocation error (err=5)."),
-       // the table, two buffers, node and text for the good entry, two buffers
-       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 7; },
+       [](fixture::Distribution& d, Extraction& t) {
+         // Count the allocations of a whole run: the last two are the bad
+         // entry's list node and path.
+         t.fake.allocationsLeft = 1000;
+         t.Load(d);
+         EXPECT_EQ(t.Run({true, false, 0, false, false}), "");
+         const int used = 1000 - t.fake.allocationsLeft;
+         t.TearDown();
+         t.SetUp();
+         fs::remove_all(t.dest / "sdk");
+         t.fake.allocationsLeft = used - 2;
+       },
        {true, false, 0, false, false}, true, true},
       {"folder cannot be created", Fatal("Can't create directory (err=4)."),
        [](fixture::Distribution&, Extraction& t) { t.dest.Write("sdk/sub", "a file where a folder belongs"); }},
@@ -268,7 +279,8 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
            if (wholeWritesLeft-- > 0) return inst::PosixPlatform()->Write(file, buffer, bytes);
            return inst::PosixPlatform()->Write(file, buffer, bytes - 1);
          };
-       }},
+       },
+       kPlain, true, true},  // the file was created before the write came up short
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -288,6 +300,95 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
     EXPECT_FALSE(fs::exists(dest / "sdk/bad.bin"));
   }
   fake.table.Write = inst::PosixPlatform()->Write;
+}
+
+TEST(EntryRecordFormat, EncodeDecodeRoundTripAndLimits) {
+  FakePlatform fake;
+  inst::EntryRecord entry{};
+  entry.ContentCrc = 0x1234;
+  entry.PackedCrc = 0x5678;
+  entry.UnpackedSize = 0x01020304;
+  entry.PackedSize = 0x0A0B0C0D;
+  entry.Method = inst::kMethodPacked;
+  entry.FolderIndex = 15;
+  entry.Reserved28 = 0xCAFEF00D;
+  entry.FileTime = 0x5F5E1000;
+  entry.FileMode = inst::kModeRegularFile;
+  std::strcpy(entry.EntryName, "examples\\c\\kestoel1.c");
+  uint8_t bytes[inst::kMaxRecordLength];
+  const size_t length = inst::EncodeEntryRecord(entry, bytes, sizeof bytes);
+  // The name, its terminator and seven zero bytes.
+  EXPECT_EQ(length, inst::kEntryFixedSize + std::strlen(entry.EntryName) + 1 + 7);
+  EXPECT_EQ(inst::PeekRecordLength(bytes), length);
+  EXPECT_EQ(bytes[inst::entry_offset::kFolderIndex], 15);
+  EXPECT_EQ(bytes[inst::entry_offset::kUnpackedSize], 0x04);
+  EXPECT_EQ(bytes[inst::entry_offset::kUnpackedSize + 3], 0x01);
+  for (size_t i = inst::kEntryFixedSize + std::strlen(entry.EntryName); i < length; ++i) EXPECT_EQ(bytes[i], 0);
+
+  uint8_t* table = inst::MakeCrc16Table();
+  const uint16_t stored = static_cast<uint16_t>(bytes[4] | (bytes[5] << 8));
+  EXPECT_EQ(inst::ComputeRecordCrc(table, bytes, length), stored);
+  bytes[length - 1] = 1;  // any byte of the record is covered
+  EXPECT_NE(inst::ComputeRecordCrc(table, bytes, length), stored);
+  bytes[length - 1] = 0;
+  std::free(table);
+
+  inst::EntryRecord decoded{};
+  ASSERT_EQ(inst::DecodeEntryRecord(bytes, length, &decoded), inst::EntryDecodeResult::kOk);
+  EXPECT_EQ(decoded.RecordLength, length);
+  EXPECT_EQ(decoded.RecordCrc, stored);
+  EXPECT_EQ(decoded.ContentCrc, entry.ContentCrc);
+  EXPECT_EQ(decoded.PackedCrc, entry.PackedCrc);
+  EXPECT_EQ(decoded.UnpackedSize, entry.UnpackedSize);
+  EXPECT_EQ(decoded.PackedSize, entry.PackedSize);
+  EXPECT_EQ(decoded.Method, entry.Method);
+  EXPECT_EQ(decoded.FolderIndex, entry.FolderIndex);
+  EXPECT_EQ(decoded.Reserved28, entry.Reserved28);
+  EXPECT_EQ(decoded.FileTime, entry.FileTime);
+  EXPECT_EQ(decoded.FileMode, entry.FileMode);
+  EXPECT_STREQ(decoded.EntryName, entry.EntryName);
+
+  // Long names give up padding; 261 characters is the longest name.
+  std::memset(entry.EntryName, 'n', 261);
+  entry.EntryName[261] = '\0';
+  EXPECT_EQ(inst::EncodeEntryRecord(entry, bytes, sizeof bytes), 300u);
+  ASSERT_EQ(inst::DecodeEntryRecord(bytes, 300, &decoded), inst::EntryDecodeResult::kOk);
+  EXPECT_EQ(std::strlen(decoded.EntryName), 261u);
+  // Too small a buffer, or a given length that cannot hold the name.
+  EXPECT_EQ(inst::EncodeEntryRecord(entry, bytes, 299), 0u);
+  entry.RecordLength = 299;
+  EXPECT_EQ(inst::EncodeEntryRecord(entry, bytes, sizeof bytes), 0u);
+
+  // Decoding refuses lengths outside 41..300, a length that disagrees with the
+  // record's own, and a name without its terminator.
+  std::strcpy(entry.EntryName, "ab");
+  entry.RecordLength = 41;
+  ASSERT_EQ(inst::EncodeEntryRecord(entry, bytes, sizeof bytes), 41u);
+  EXPECT_EQ(inst::DecodeEntryRecord(bytes, 41, &decoded), inst::EntryDecodeResult::kOk);
+  EXPECT_EQ(inst::DecodeEntryRecord(bytes, 40, &decoded), inst::EntryDecodeResult::kBadLength);
+  bytes[40] = 'c';
+  EXPECT_EQ(inst::DecodeEntryRecord(bytes, 41, &decoded), inst::EntryDecodeResult::kNoTerminator);
+  entry.RecordLength = 40;
+  EXPECT_EQ(inst::EncodeEntryRecord(entry, bytes, sizeof bytes), 0u);
+}
+
+// With MergeRecord the record the extraction leaves comes first, then the
+// lines the folder held before, each distinct line once; without it the
+// distribution's record simply replaces the old one.
+TEST_F(Extraction, InstallRecordMerge) {
+  const auto build = [] {
+    return fixture::Build({{"install.ini", Text("kesto.version=3.8\r\nshared=1\r\n")}, {"a.txt", Text("a")}});
+  };
+  dest.Write("sdk/install.ini", "desktop.program.group.name=DRAV Imaging\r\nshared=1\r\n");
+  Load(build());
+  EXPECT_EQ(Run({false, true, 0, false, false}), "");
+  EXPECT_EQ(Read("sdk/install.ini"), "kesto.version=3.8\r\nshared=1\r\ndesktop.program.group.name=DRAV Imaging\r\n");
+  EXPECT_FALSE(fs::exists(dest / "sdk/install.ini.tmp"));
+
+  dest.Write("sdk/install.ini", "old=1\r\n");
+  Load(build());
+  EXPECT_EQ(Run(kPlain), "");
+  EXPECT_EQ(Read("sdk/install.ini"), "kesto.version=3.8\r\nshared=1\r\n");
 }
 
 TEST(EntryName, SafetyRule) {

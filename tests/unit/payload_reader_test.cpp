@@ -141,6 +141,18 @@ TEST_F(DisketteReader, FirstReadPromptsForVolumeOneAndSpansVolumesWithOnePromptE
   EXPECT_EQ(Prompts().size(), 3u);
 }
 
+TEST_F(DisketteReader, TheInstallersOwnFileNeverSuppliesPayload) {
+  dir.Write("setup.exe", Bytes(50, 0xEE));
+  inst::g_install.ProgramFile = inst::Sys().OpenRead((dir / "setup.exe").c_str());
+  ASSERT_NE(inst::g_install.ProgramFile, nullptr);
+  const Bytes payload = Sequence(30);
+  WriteVolume(1, payload);
+  Bytes out;
+  EXPECT_EQ(ReadEnding(out, 30), "");
+  EXPECT_EQ(out, payload);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"Please insert diskette 1 in drive A:"});
+}
+
 TEST_F(DisketteReader, MissingVolumeIsAskedForAgainUntilItOpens) {
   const Bytes payload = Sequence(20);
   // The file appears only while the second prompt is up: the first open
