@@ -1,13 +1,18 @@
 // -lh5- encoder: LZ77 over an 8 KiB window with per-block static Huffman
 // codes, producing the bit stream that lzh_decoder.cpp reads.
 //
-// Two parsers feed the same block writer:
+// Three parsers feed the same block writer:
 //  - default: hash chains with one-step lazy matching (fast);
 //  - best: every position's candidate matches are collected, then a
-//    shortest-path parse priced with the block's own code lengths is repeated
-//    a few times, each round re-pricing from the previous round's counts.
-// Both cut their code stream into blocks where separate Huffman tables pay
-// for themselves (estimated from exact block sizes).
+//    shortest-path parse priced from the block's own counts is repeated a few
+//    times, each round re-pricing from the previous round's counts;
+//  - reference: the plain scheme of the format's first encoders, a yardstick.
+// Default and best cut their code stream into blocks where separate Huffman
+// tables pay for themselves (cut points screened by entropy, confirmed with
+// exact block sizes); every block may hold up to 65535 codes.
+//
+// Every match reaches at most 8192 bytes back (distance value 0-8191), so any
+// 8192-byte window of the decoder holds its source.
 //
 // The work buffers (about 5 MB) are one block kept behind the decoder record's
 // encoderWork; the encoder needs nothing else from that record but its error.
