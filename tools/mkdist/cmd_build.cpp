@@ -113,7 +113,7 @@ int RunBuild(int argc, char** argv) {
         options.buildTime = static_cast<uint32_t>(ParseNumber(OptionValue(argc, argv, &i), 0xFFFFFFFFu, "--build-time"));
         haveTime = true;
       } else if (arg == "--folder") {
-        options.folders.push_back(ParseFolderSpec(OptionValue(argc, argv, &i)));
+        options.folders.push_back(ParseFolderArg(OptionValue(argc, argv, &i)));
       } else if (arg == "--manifest") {
         options.manifest = OptionValue(argc, argv, &i);
       } else if (arg == "--stub") {

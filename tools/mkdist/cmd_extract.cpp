@@ -45,7 +45,7 @@ int RunExtract(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
       if (arg == "--folder") {
-        run.folders.push_back(ParseFolderSpec(OptionValue(argc, argv, &i)));
+        run.folders.push_back(ParseFolderArg(OptionValue(argc, argv, &i)));
       } else if (arg == "--no-progress") {
         run.progress = false;
       } else if (!arg.empty() && arg[0] == '-') {

@@ -68,7 +68,7 @@ void Walk(const std::string& dir, const std::string& prefix, std::vector<WalkedF
   }
 }
 
-std::vector<WalkedFile> WalkFolder(const FolderSpec& folder) {
+std::vector<WalkedFile> WalkFolder(const FolderArg& folder) {
   struct stat info;
   if (stat(folder.dir.c_str(), &info) != 0) FailFile(folder.dir, "source folder " + std::to_string(folder.index) + " missing: " + ErrnoText());
   if (!S_ISDIR(info.st_mode)) FailFile(folder.dir, "source folder " + std::to_string(folder.index) + " is not a folder");
@@ -259,10 +259,10 @@ void PrepareEntry(const PlannedEntry& planned, const uint8_t* crcTable, Prepared
 
 // ------------------------------------------------------------- planning
 
-std::vector<PlannedEntry> PlanEntries(const std::vector<FolderSpec>& folders, const std::string& manifest) {
-  std::vector<FolderSpec> sorted = folders;
+std::vector<PlannedEntry> PlanEntries(const std::vector<FolderArg>& folders, const std::string& manifest) {
+  std::vector<FolderArg> sorted = folders;
   std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const FolderSpec& a, const FolderSpec& b) { return a.index < b.index; });
+                   [](const FolderArg& a, const FolderArg& b) { return a.index < b.index; });
   for (size_t i = 1; i < sorted.size(); ++i) {
     if (sorted[i].index == sorted[i - 1].index) Fail("--folder " + std::to_string(sorted[i].index) + " given twice");
   }
@@ -270,7 +270,7 @@ std::vector<PlannedEntry> PlanEntries(const std::vector<FolderSpec>& folders, co
   // Walked files by (folder, name); the flag marks those the manifest placed.
   std::vector<std::pair<int, WalkedFile>> walked;
   std::map<std::pair<int, std::string>, std::pair<size_t, bool>> byName;
-  for (const FolderSpec& folder : sorted) {
+  for (const FolderArg& folder : sorted) {
     for (WalkedFile& file : WalkFolder(folder)) {
       CheckEntryName(file.name, file.source);
       byName[{folder.index, file.name}] = {walked.size(), false};

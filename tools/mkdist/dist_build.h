@@ -24,7 +24,7 @@ struct BuildOptions {
   std::string boardFamily;
   std::string javaRuntimeText;
   uint32_t buildTime = 0;
-  std::vector<FolderSpec> folders;
+  std::vector<FolderArg> folders;
   std::string manifest;    // empty: none
   std::string stub;        // path of the installer stub (a PE file)
   uint64_t volumeSize = 0;  // bytes per volume file, its header copy included; 0: single file
@@ -55,7 +55,7 @@ struct PlannedEntry {
 
 // The entry order: the manifest's lines first, then every other file of the
 // folders in the sorted walk, folder by folder in increasing number.
-std::vector<PlannedEntry> PlanEntries(const std::vector<FolderSpec>& folders, const std::string& manifest);
+std::vector<PlannedEntry> PlanEntries(const std::vector<FolderArg>& folders, const std::string& manifest);
 
 // The volume file name for number n beside the installer at installerPath:
 // setup.001 ... setup.999, setup.1000, ...

@@ -145,7 +145,7 @@ uint32_t RunEngine(const EngineRun& run) {
     inst::g_install.ComponentSelected[i] = run.dryRun ? 1 : 0;
     std::strcpy(inst::g_install.DestFolders[i], run.dryRun ? "verify" : "");
   }
-  for (const FolderSpec& folder : run.folders) {
+  for (const FolderArg& folder : run.folders) {
     // The engine joins folder, separator and entry name in a 260-byte buffer.
     if (folder.dir.size() >= static_cast<size_t>(inst::kPathBufferSize) - 2) {
       FailFile(folder.dir, "destination folder path too long (at most " +

@@ -14,7 +14,7 @@ namespace mkdist {
 
 struct EngineRun {
   std::string installer;
-  std::vector<FolderSpec> folders;  // destinations; the others count as not selected
+  std::vector<FolderArg> folders;  // destinations; the others count as not selected
   bool dryRun = false;              // verify: every folder selected, nothing written
   bool progress = false;            // draw a progress bar on stdout
 };

@@ -36,12 +36,12 @@ uint64_t ParseNumber(const std::string& text, uint64_t limit, const std::string&
   return value;
 }
 
-FolderSpec ParseFolderSpec(const std::string& text) {
+FolderArg ParseFolderArg(const std::string& text) {
   const size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
     Fail("--folder " + text + ": expected N=DIR");
   }
-  FolderSpec spec;
+  FolderArg spec;
   spec.index = static_cast<int>(ParseNumber(text.substr(0, equals), 15, "--folder " + text + ": folder number"));
   spec.dir = text.substr(equals + 1);
   return spec;

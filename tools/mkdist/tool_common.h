@@ -32,12 +32,12 @@ std::string OptionValue(int argc, char** argv, int* i);
 // A decimal number without sign, in 0..limit; anything else fails naming what.
 uint64_t ParseNumber(const std::string& text, uint64_t limit, const std::string& what);
 
-struct FolderSpec {
+struct FolderArg {
   int index;        // 0..15
   std::string dir;  // as given
 };
 // "N=DIR" with N in 0..15.
-FolderSpec ParseFolderSpec(const std::string& text);
+FolderArg ParseFolderArg(const std::string& text);
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
