@@ -1,7 +1,9 @@
 # The installer stub: portable core + Win32 shell, small and self-contained.
 # No exceptions, no RTTI, no iostreams; the C runtime is the system's msvcrt.
-set(stub_flags -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -ffunction-sections -fdata-sections)
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=0)
+# (No -fdata-sections: on this target it moves zero-filled data out of .bss
+# into the file.)
+set(stub_flags -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -ffunction-sections)
 target_compile_options(inst_core PRIVATE ${stub_flags})
 
 enable_language(RC)

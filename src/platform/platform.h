@@ -18,6 +18,8 @@ namespace inst {
 
 using WindowHandle = void*;  // HWND in the Win32 shell; opaque to the core
 struct PlatformFile;         // an open file, owned by the backend that opened it
+struct PlatformFind;         // an open folder listing, owned by the backend (winsvc)
+struct WindowsFacts;         // winsvc/windows_version.h
 
 // Message box flags and results, with the values Windows gives them.
 enum : unsigned {
@@ -40,6 +42,16 @@ enum : uint32_t {
   kAttrNormal = 0x80,
   kAttrTemporary = 0x100,
   kAttrCompressed = 0x800,
+};
+
+// One entry of a folder listing (winsvc).
+struct FoundFile {
+  uint32_t attributes;  // Windows attribute bits
+  uint16_t dosDate;     // last write, local time: years since 1980 << 9 | month << 5 | day
+  uint16_t dosTime;     // hours << 11 | minutes << 5 | seconds / 2
+  uint64_t size;
+  char shortName[14];   // the 8.3 name; empty when the system has none for the entry
+  char longName[260];
 };
 
 struct Platform {
@@ -68,6 +80,43 @@ struct Platform {
   bool (*MakeFolder)(const char* path);
   bool (*RemoveFolder)(const char* path);
   bool (*RemoveFile)(const char* path);
+
+  // --- winsvc: Windows facts, rights, folder listings, current folder, free space
+  // Fills the version fields (versionRecordSize stays 0 when no version could be
+  // obtained), the machine's processor and the WOW64 flag.
+  void (*QueryWindowsFacts)(WindowsFacts* facts);
+  // The Administrators group is present and enabled for the calling thread.
+  bool (*QueryAdministrator)();
+  // Starts a listing of the entries that match pattern (wildcards '*' and
+  // '?'); fills the first entry. Null when nothing matches or it fails.
+  PlatformFind* (*ListFirst)(const char* pattern, FoundFile* found);
+  bool (*ListNext)(PlatformFind* find, FoundFile* found);  // false when no entry is left
+  void (*ListClose)(PlatformFind* find);
+  // The length of the current folder's text; the text and its terminator are
+  // written only when the length is below capacity. 0 on failure.
+  size_t (*QueryCurrentFolder)(char* buffer, size_t capacity);
+  // The free space of the drive whose root is given ("C:\\"); false when it
+  // cannot be asked.
+  bool (*QueryDiskFreeSpace)(const char* root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
+                           uint32_t* freeClusters);
+
+  // --- install record
+  // Opens for writing at the end (every write lands after what the file holds),
+  // creating the file when it is missing. Null when it cannot be opened.
+  PlatformFile* (*OpenAppend)(const char* path);
+
+  // --- archive: the extraction's progress page and file times.
+  // The progress members may be null: a table without them shows no progress.
+  void (*ProgressBegin)(const char* caption);  // opens the page (".. Installing files ..")
+  void (*ProgressFile)(const char* name);      // the item in work
+  void (*ProgressCount)(int permille);         // items done, 0..1000
+  void (*ProgressBytes)(int permille);         // work done, 0..1000
+  void (*PumpMessages)();                      // services the open page, never waits
+  void (*ProgressEnd)();                       // closes the page
+  // Last-write time in seconds since 1970-01-01 UTC; false when missing.
+  bool (*GetWriteTime)(const char* path, int64_t* seconds);
+  // Sets last-access and last-write time; false on failure.
+  bool (*SetFileTimes)(const char* path, int64_t seconds);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything
@@ -78,6 +127,11 @@ void SetPlatform(const Platform* platform);
 // Backends this build offers (each defined only where it compiles).
 const Platform* Win32Platform();
 const Platform* PosixPlatform();
+
+// POSIX backend: a path beginning with "<letter>:" names hostFolder + the
+// rest (so diskette volumes "A:\setup.001" can live in any folder); null or
+// empty hostFolder drops the mapping. Letters are taken in either case.
+void MapPosixDrive(char letter, const char* hostFolder);
 
 // Ends the process through the backend; never returns.
 [[noreturn]] void EndProcess(int exitCode);

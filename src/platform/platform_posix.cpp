@@ -1,6 +1,7 @@
 // The POSIX backend: native tools and tests. Windows paths are accepted: every
 // '\' becomes '/' before the system sees the path. Attribute words are made
 // from the file's type and owner-write bit, as Windows would report them.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,13 +13,21 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/winsvc_backend.h"
 
 namespace inst {
 
 namespace {
 
+// Host folders standing in for drive letters (MapPosixDrive), by letter A-Z.
+std::string g_driveRoots[26];
+
 std::string HostPath(const char* path) {
   std::string host(path);
+  const char letter = static_cast<char>(path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0]);
+  if (letter >= 'A' && letter <= 'Z' && path[1] == ':' && !g_driveRoots[letter - 'A'].empty()) {
+    host = g_driveRoots[letter - 'A'] + (path + 2);
+  }
   for (char& c : host) {
     if (c == '\\') c = '/';
   }
@@ -110,6 +119,34 @@ bool RemoveFile(const char* path) {
   return unlink(HostPath(path).c_str()) == 0;
 }
 
+PlatformFile* OpenAppend(const char* path) {
+  return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "ab"));
+}
+
+// --- archive: no progress page on a console (a tool installs its own table);
+// file times.
+void ProgressBegin(const char*) {}
+void ProgressFile(const char*) {}
+void ProgressCount(int) {}
+void ProgressBytes(int) {}
+void PumpMessages() {}
+void ProgressEnd() {}
+
+bool GetWriteTime(const char* path, int64_t* seconds) {
+  struct stat info;
+  if (stat(HostPath(path).c_str(), &info) != 0) return false;
+  *seconds = static_cast<int64_t>(info.st_mtime);
+  return true;
+}
+
+bool SetFileTimes(const char* path, int64_t seconds) {
+  timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  return utimensat(AT_FDCWD, HostPath(path).c_str(), times, 0) == 0;
+}
+
 const Platform kPosixPlatform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -129,10 +166,35 @@ const Platform kPosixPlatform = {
     .MakeFolder = MakeFolder,
     .RemoveFolder = RemoveFolder,
     .RemoveFile = RemoveFile,
+    // winsvc (platform/winsvc_backend.h)
+    .QueryWindowsFacts = PosixGatherWindowsFacts,
+    .QueryAdministrator = PosixIsAdministrator,
+    .ListFirst = PosixFindFirst,
+    .ListNext = PosixFindNext,
+    .ListClose = PosixFindClose,
+    .QueryCurrentFolder = PosixGetCurrentFolder,
+    .QueryDiskFreeSpace = PosixGetDiskFreeSpace,
+    // install record
+    .OpenAppend = OpenAppend,
+
+    .ProgressBegin = ProgressBegin,
+    .ProgressFile = ProgressFile,
+    .ProgressCount = ProgressCount,
+    .ProgressBytes = ProgressBytes,
+    .PumpMessages = PumpMessages,
+    .ProgressEnd = ProgressEnd,
+    .GetWriteTime = GetWriteTime,
+    .SetFileTimes = SetFileTimes,
 };
 
 }  // namespace
 
 const Platform* PosixPlatform() { return &kPosixPlatform; }
+
+void MapPosixDrive(char letter, const char* hostFolder) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return;
+  g_driveRoots[letter - 'A'] = hostFolder != nullptr ? hostFolder : "";
+}
 
 }  // namespace inst

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/winsvc_backend.h"
 
 namespace inst {
 
@@ -81,6 +82,53 @@ bool RemoveFolder(const char* path) { return RemoveDirectoryA(path) != 0; }
 
 bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
 
+PlatformFile* OpenAppend(const char* path) {
+  // Write access and a move to the end rather than FILE_APPEND_DATA: the same
+  // on every Windows release, and the installer is the file's only writer.
+  HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (SetFilePointer(handle, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  return AsFile(handle);
+}
+
+// --- archive: progress (the page belongs to the shell; none yet) and file times.
+void ProgressBegin(const char*) {}
+void ProgressFile(const char*) {}
+void ProgressCount(int) {}
+void ProgressBytes(int) {}
+void PumpMessages() {}
+void ProgressEnd() {}
+
+// FILETIME counts 100 ns units since 1601-01-01; 11644473600 s lie between.
+constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+
+bool GetWriteTime(const char* path, int64_t* seconds) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+  const int64_t units = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime;
+  *seconds = units / kFileTimeUnitsPerSecond - kSecondsFrom1601To1970;
+  return true;
+}
+
+bool SetFileTimes(const char* path, int64_t seconds) {
+  HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const uint64_t units = static_cast<uint64_t>((seconds + kSecondsFrom1601To1970) * kFileTimeUnitsPerSecond);
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(units >> 32);
+  const BOOL done = SetFileTime(file, nullptr, &time, &time);
+  CloseHandle(file);
+  return done != 0;
+}
+
 const Platform kWin32Platform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -100,6 +148,25 @@ const Platform kWin32Platform = {
     .MakeFolder = MakeFolder,
     .RemoveFolder = RemoveFolder,
     .RemoveFile = RemoveFile,
+    // winsvc (platform/winsvc_backend.h)
+    .QueryWindowsFacts = Win32GatherWindowsFacts,
+    .QueryAdministrator = Win32IsAdministrator,
+    .ListFirst = Win32FindFirst,
+    .ListNext = Win32FindNext,
+    .ListClose = Win32FindClose,
+    .QueryCurrentFolder = Win32GetCurrentFolder,
+    .QueryDiskFreeSpace = Win32GetDiskFreeSpace,
+    // install record
+    .OpenAppend = OpenAppend,
+
+    .ProgressBegin = ProgressBegin,
+    .ProgressFile = ProgressFile,
+    .ProgressCount = ProgressCount,
+    .ProgressBytes = ProgressBytes,
+    .PumpMessages = PumpMessages,
+    .ProgressEnd = ProgressEnd,
+    .GetWriteTime = GetWriteTime,
+    .SetFileTimes = SetFileTimes,
 };
 
 }  // namespace

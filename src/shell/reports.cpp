@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "text/format.h"
 #include "shell/install_state.h"
 #include "text/text.h"
 
@@ -66,7 +67,7 @@ int ShowMessage(unsigned flags, const char* format, ...) {
   if (!text) FatalError("Insufficient memory (err=1).");
   va_list args;
   va_start(args, format);
-  int written = std::vsnprintf(text, kShowMessageSize, format, args);
+  int written = FormatInto(text, kShowMessageSize, format, args);
   va_end(args);
   if (written < 0 || written >= static_cast<int>(kShowMessageSize)) {
     std::free(text);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "text/format.h"
 #include "shell/reports.h"
 
 namespace inst {
@@ -45,10 +46,9 @@ char* FormatText(int startSize, const char* format, ...) {
     char* work = static_cast<char*>(AllocOrEnd(static_cast<size_t>(size)));
     va_list args;
     va_start(args, format);
-    // Bound size - 1: the runtime's formatter may fill the bound without a
-    // terminator (msvcrt) or report the full length (C99); both are handled by
-    // accepting only texts of at most size - 2 characters.
-    int written = std::vsnprintf(work, static_cast<size_t>(size - 1), format, args);
+    // Bound size - 1, and only a text of at most size - 2 characters is taken:
+    // that holds under both conventions of FormatInto.
+    int written = FormatInto(work, static_cast<size_t>(size - 1), format, args);
     va_end(args);
     if (written >= 0 && written <= size - 2) {
       work[written] = '\0';

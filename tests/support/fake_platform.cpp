@@ -40,6 +40,21 @@ size_t FormatSystemMessage(uint32_t, char* buffer, size_t capacity) {
   return length;
 }
 
+void QueryWindowsFacts(inst::WindowsFacts* facts) {
+  FakePlatform& fake = FakePlatform::Current();
+  ++fake.windowsFactQueries;
+  *facts = fake.windowsFacts;
+}
+
+bool QueryAdministrator() { return FakePlatform::Current().administrator; }
+
+void ProgressBegin(const char* caption) { FakePlatform::Current().progressCaptions.push_back(caption); }
+void ProgressFile(const char* name) { FakePlatform::Current().progressFiles.push_back(name); }
+void ProgressCount(int permille) { FakePlatform::Current().countBar.push_back(permille); }
+void ProgressBytes(int permille) { FakePlatform::Current().bytesBar.push_back(permille); }
+void PumpMessages() { ++FakePlatform::Current().pumps; }
+void ProgressEnd() { ++FakePlatform::Current().progressEnds; }
+
 }  // namespace
 
 FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::Sys()) {
@@ -50,12 +65,23 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.GetLastErrorCode = GetLastErrorCode;
   table.SetLastErrorCode = SetLastErrorCode;
   table.FormatSystemMessage = FormatSystemMessage;
+  table.QueryWindowsFacts = QueryWindowsFacts;
+  table.QueryAdministrator = QueryAdministrator;
+  inst::ForgetWindowsFacts();
+
+  table.ProgressBegin = ProgressBegin;
+  table.ProgressFile = ProgressFile;
+  table.ProgressCount = ProgressCount;
+  table.ProgressBytes = ProgressBytes;
+  table.PumpMessages = PumpMessages;
+  table.ProgressEnd = ProgressEnd;
   g_current = this;
   inst::SetPlatform(&table);
 }
 
 FakePlatform::~FakePlatform() {
   inst::SetPlatform(previous_);
+  inst::ForgetWindowsFacts();
   g_current = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "winsvc/windows_version.h"
 
 struct ProcessEnded {
   int exitCode;
@@ -40,6 +41,21 @@ class FakePlatform {
   std::string systemMessage;        // FormatSystemMessage's text for any code; empty: none
   int allocationsLeft = -1;         // refuse allocations once this reaches 0; -1 never
   std::vector<unsigned> sleeps;     // every SleepMs, in milliseconds
+
+  // winsvc: the Windows to pretend to be (zero: nothing could be gathered),
+  // how often the facts were asked for, and the answer about rights. The
+  // gathered facts are forgotten when a fake is installed and removed.
+  inst::WindowsFacts windowsFacts{};
+  int windowsFactQueries = 0;
+  bool administrator = false;
+
+  // --- archive: the progress page as it was driven (files go to POSIX)
+  std::vector<std::string> progressCaptions;  // every ProgressBegin
+  std::vector<std::string> progressFiles;     // every ProgressFile, in order
+  std::vector<int> countBar;                  // every ProgressCount position
+  std::vector<int> bytesBar;                  // every ProgressBytes position
+  int pumps = 0;                              // PumpMessages calls
+  int progressEnds = 0;                       // ProgressEnd calls
 
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).
   inst::Platform table;

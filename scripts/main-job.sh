@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The main job: builds everything, packs the sample KESTO SDK into installers
+# (i686 product and x86_64 for Wine), verifies them with mkdist, and runs the
+# x86_64 installer under Wine in a fresh prefix, keeping a screenshot.
+# Everything it makes lands in out/ (or the folder given as $1).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/out}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+cd "$root"
+
+scripts/setup-deps.sh
+scripts/build-all.sh
+
+mkdist=build/native/bin/mkdist
+samples/kesto-sdk/build.sh "$out/kesto"
+for installer in "$out/kesto/setup.exe" "$out/kesto/setup64.exe"; do
+  "$mkdist" verify "$installer"
+done
+"$mkdist" list "$out/kesto/setup.exe" | head -n 20
+
+scripts/run-main-job-wine.sh "$out/main-job/setup64.png" "$out/kesto/setup64.exe"
+echo "main job: installers in $out/kesto, screenshot in $out/main-job/setup64.png"

@@ -1,0 +1,156 @@
+#include "archive/entry.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "archive/crc16.h"
+
+namespace inst {
+
+namespace {
+
+uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutU32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsIgnoringCase(const char* text, size_t length, const char* word) {
+  size_t i = 0;
+  for (; i < length && word[i] != '\0'; ++i) {
+    if (Upper(text[i]) != word[i]) return false;
+  }
+  return i == length && word[i] == '\0';
+}
+
+// Windows opens a device for these base names whatever extension follows
+// and whatever blanks end the base.
+bool IsDeviceName(const char* component, size_t length) {
+  size_t base = 0;
+  while (base < length && component[base] != '.') ++base;
+  while (base > 0 && component[base - 1] == ' ') --base;
+  static const char* const kPlain[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* word : kPlain) {
+    if (EqualsIgnoringCase(component, base, word)) return true;
+  }
+  if (base == 4 && (EqualsIgnoringCase(component, 3, "COM") || EqualsIgnoringCase(component, 3, "LPT"))) {
+    const unsigned char digit = static_cast<unsigned char>(component[3]);
+    // '1'..'9' and the superscripts one, two and three of the ANSI code page.
+    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+  }
+  return false;
+}
+
+bool IsSafeComponent(const char* component, size_t length) {
+  if (length == 0) return false;  // empty name, leading, doubled or trailing separator
+  const char last = component[length - 1];
+  if (last == '.' || last == ' ') return false;  // ".", "..", "name.", "name "
+  return !IsDeviceName(component, length);
+}
+
+}  // namespace
+
+uint32_t PeekRecordLength(const uint8_t* bytes) { return GetU32(bytes + entry_offset::kRecordLength); }
+
+uint16_t ComputeRecordCrc(const uint8_t* table, const uint8_t* record, size_t length) {
+  const size_t crcAt = entry_offset::kRecordCrc;
+  const uint8_t zero[2] = {0, 0};
+  uint16_t crc = Crc16Update(table, 0, record, crcAt);
+  crc = Crc16Update(table, crc, zero, 2);
+  return Crc16Update(table, crc, record + crcAt + 2, length - crcAt - 2);
+}
+
+EntryDecodeResult DecodeEntryRecord(const uint8_t* record, size_t length, EntryRecord* entry) {
+  if (length < kEntryFixedSize || !IsValidRecordLength(static_cast<uint32_t>(length)) ||
+      PeekRecordLength(record) != length) {
+    return EntryDecodeResult::kBadLength;
+  }
+  const size_t nameBytes = length - entry_offset::kEntryName;
+  const void* terminator = std::memchr(record + entry_offset::kEntryName, 0, nameBytes);
+  if (terminator == nullptr) return EntryDecodeResult::kNoTerminator;
+
+  entry->RecordLength = GetU32(record + entry_offset::kRecordLength);
+  entry->RecordCrc = GetU16(record + entry_offset::kRecordCrc);
+  entry->ContentCrc = GetU16(record + entry_offset::kContentCrc);
+  entry->PackedCrc = GetU16(record + entry_offset::kPackedCrc);
+  entry->Reserved10 = GetU16(record + entry_offset::kReserved10);
+  entry->UnpackedSize = GetU32(record + entry_offset::kUnpackedSize);
+  entry->PackedSize = GetU32(record + entry_offset::kPackedSize);
+  entry->Method = GetU32(record + entry_offset::kMethod);
+  entry->FolderIndex = GetU32(record + entry_offset::kFolderIndex);
+  entry->Reserved28 = GetU32(record + entry_offset::kReserved28);
+  entry->FileTime = GetU32(record + entry_offset::kFileTime);
+  entry->FileMode = GetU16(record + entry_offset::kFileMode);
+  const size_t nameLength =
+      static_cast<size_t>(static_cast<const uint8_t*>(terminator) - (record + entry_offset::kEntryName));
+  std::memcpy(entry->EntryName, record + entry_offset::kEntryName, nameLength);
+  entry->EntryName[nameLength] = '\0';
+  return EntryDecodeResult::kOk;
+}
+
+size_t EncodeEntryRecord(const EntryRecord& entry, uint8_t* out, size_t capacity) {
+  const size_t nameLength = strnlen(entry.EntryName, sizeof entry.EntryName);
+  if (nameLength > kMaxEntryNameLength) return 0;
+  const size_t needed = kEntryFixedSize + nameLength + 1;
+  size_t length = entry.RecordLength;
+  if (length == 0) {
+    length = needed + kEntryNamePadding;
+    if (length > kMaxRecordLength) length = kMaxRecordLength;
+    if (length < kMinRecordLength) length = kMinRecordLength;
+  }
+  if (!IsValidRecordLength(static_cast<uint32_t>(length)) || length < needed || length > capacity) return 0;
+
+  std::memset(out, 0, length);
+  PutU32(out + entry_offset::kRecordLength, static_cast<uint32_t>(length));
+  PutU16(out + entry_offset::kContentCrc, entry.ContentCrc);
+  PutU16(out + entry_offset::kPackedCrc, entry.PackedCrc);
+  PutU16(out + entry_offset::kReserved10, entry.Reserved10);
+  PutU32(out + entry_offset::kUnpackedSize, entry.UnpackedSize);
+  PutU32(out + entry_offset::kPackedSize, entry.PackedSize);
+  PutU32(out + entry_offset::kMethod, entry.Method);
+  PutU32(out + entry_offset::kFolderIndex, entry.FolderIndex);
+  PutU32(out + entry_offset::kReserved28, entry.Reserved28);
+  PutU32(out + entry_offset::kFileTime, entry.FileTime);
+  PutU16(out + entry_offset::kFileMode, entry.FileMode);
+  std::memcpy(out + entry_offset::kEntryName, entry.EntryName, nameLength);
+  SealEntryRecord(out, length);
+  return length;
+}
+
+void SealEntryRecord(uint8_t* record, size_t length) {
+  uint8_t* table = MakeCrc16Table();
+  PutU16(record + entry_offset::kRecordCrc, ComputeRecordCrc(table, record, length));
+  std::free(table);
+}
+
+bool IsSafeEntryName(const char* name) {
+  if (name == nullptr) return false;
+  if (std::strchr(name, ':') != nullptr) return false;  // drive prefix or data stream
+  const char* start = name;
+  for (const char* p = name;; ++p) {
+    if (*p == '\0' || IsSeparator(*p)) {
+      if (!IsSafeComponent(start, static_cast<size_t>(p - start))) return false;
+      if (*p == '\0') return true;
+      start = p + 1;
+    }
+  }
+}
+
+}  // namespace inst

@@ -1,0 +1,42 @@
+// The extraction: reads FileCount entries from the payload, checks every record
+// and content with the CRC-16, unpacks stored and packed contents, and writes
+// each file into the destination folder that its FolderIndex selects (or
+// deletes the target of a delete entry). Entries of unselected components are
+// read and checked but not written. Every failure is fatal where it is found;
+// files already written stay.
+//
+// Entry names come from a file anyone may have altered: a record whose name is
+// not a plain relative path (IsSafeEntryName), whose FolderIndex is 16 or more,
+// whose name has no terminator, or whose stored or delete contents disagree in
+// size, is refused as a corrupted record before anything is read after it.
+#pragma once
+
+#include <cstdint>
+
+namespace inst {
+
+constexpr int kPageNext = 103;
+
+struct ExtractOptions {
+  bool CollectPaths;    // every written file's path goes to the front of g_install.InstalledFiles
+  bool MergeRecord;     // merge install.ini before and after (MergeInstallRecordBefore/After)
+  uint32_t PurgeMask;   // bit i: delete same-named files under DestFolders[i] before writing
+  bool KeepNewer;       // leave an existing file whose time is later than the entry's
+  bool DriverFolderFilter;  // skip driver folders of other Windows releases unless they exist
+};
+
+// Installs the whole distribution described by g_install.Header; returns
+// kPageNext (every failure ends the process).
+int ExtractFiles(const ExtractOptions& options);
+
+// Deletes every file named name (ignoring case) anywhere under folder. Folders
+// of that name, read-only files and failures are left alone; a folder marked
+// both system and hidden is not searched.
+void DeleteNamedFiles(const char* folder, const char* name);
+
+// True when path ends in "...\drivers\<V>" and V names the driver folder of a
+// Windows release other than the running one. False when the running release
+// is none of those known.
+bool IsForeignDriverFolder(const char* path);
+
+}  // namespace inst

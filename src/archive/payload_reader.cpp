@@ -1,0 +1,113 @@
+#include "archive/payload_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "archive/header.h"
+#include "platform/platform.h"
+#include "shell/install_state.h"
+#include "shell/reports.h"
+
+namespace inst {
+
+namespace {
+
+// Volumes are asked for strictly in the order 1, 2, 3, ...; never reopened.
+int32_t g_volumeCounter = 0;
+
+void CopyHeaderField(uint8_t* to, const uint8_t* from, size_t offset, size_t size) {
+  std::memcpy(to + offset, from + offset, size);
+}
+
+int32_t GetI32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+// Asks for the next volume until its file opens; Cancel ends the installation.
+PlatformFile* OpenNextVolume() {
+  char name[kPathBufferSize];
+  MakeVolumeName(g_install.SourceDrive, g_volumeCounter, name, sizeof name);
+  for (;;) {
+    const int answer = ShowMessage(kMbOkCancel | kMbSystemModal, "Please insert diskette %d in drive %c:",
+                                   static_cast<int>(g_volumeCounter), static_cast<char>(g_install.SourceDrive));
+    // Only OK goes on: a box that could not be shown must not loop forever.
+    if (answer != kIdOk) FatalError(nullptr);
+    PlatformFile* volume = Sys().OpenRead(name);
+    if (volume != nullptr) return volume;
+  }
+}
+
+// A volume belongs to this distribution when its header copy carries the
+// number asked for and equals the verified header apart from VolumeNumber,
+// VolumeExtra and HeaderCrc. The verified header stands in for the copy's
+// own checksum, which is not checked.
+void CheckVolumeHeader(PlatformFile* volume) {
+  uint8_t copy[kHeaderSize];
+  if (Sys().Read(volume, copy, kHeaderSize) != kHeaderSize) {
+    FatalError("Corrupted installation file(s) (err=7).");
+  }
+  if (GetI32(copy + header_offset::kVolumeNumber) != g_volumeCounter) {
+    FatalError("Corrupted file(s) (err=8).");
+  }
+  uint8_t verified[kHeaderSize];
+  EncodeHeader(g_install.Header, verified);
+  CopyHeaderField(copy, verified, header_offset::kVolumeNumber, 4);
+  CopyHeaderField(copy, verified, header_offset::kVolumeExtra, 4);
+  CopyHeaderField(copy, verified, header_offset::kHeaderCrc, 2);
+  if (std::memcmp(copy, verified, kHeaderSize) != 0) {
+    FatalError("Corrupted installation file(s) or diskette has wrong software product (err=9).");
+  }
+}
+
+uint32_t ReadFromVolumes(uint8_t* buffer, uint32_t length) {
+  uint32_t delivered = 0;
+  while (delivered < length) {
+    // Only a volume this reader opened supplies bytes: before volume 1, a file
+    // still held in ProgramFile is the installer's own, never the payload.
+    if (g_install.ProgramFile != nullptr && g_volumeCounter > 0) {
+      const size_t n = Sys().Read(g_install.ProgramFile, buffer + delivered, length - delivered);
+      if (n > 0) {
+        delivered += static_cast<uint32_t>(n);
+        continue;
+      }
+    }
+    // The open volume is exhausted, or none is open yet.
+    ++g_volumeCounter;
+    if (g_install.ProgramFile != nullptr) {
+      Sys().Close(g_install.ProgramFile);
+      g_install.ProgramFile = nullptr;
+    }
+    PlatformFile* volume = OpenNextVolume();
+    g_install.ProgramFile = volume;
+    CheckVolumeHeader(volume);
+  }
+  return delivered;
+}
+
+}  // namespace
+
+uint32_t ReadPayload(void* buffer, uint32_t length) {
+  if (length == 0) return 0;
+  if (g_install.Header.VolumeNumber == kSingleFileVolume) {
+    if (g_install.ProgramFile == nullptr) return 0;
+    return static_cast<uint32_t>(Sys().Read(g_install.ProgramFile, buffer, length));
+  }
+  return ReadFromVolumes(static_cast<uint8_t*>(buffer), length);
+}
+
+int32_t VolumeCounter() { return g_volumeCounter; }
+
+size_t MakeVolumeName(int drive, int32_t volume, char* out, size_t size) {
+  if (size == 0) return 0;
+  const int n = std::snprintf(out, size, "%c:\\setup.%03d", static_cast<char>(drive), static_cast<int>(volume));
+  if (n < 0) {
+    out[0] = '\0';
+    return 0;
+  }
+  return static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+}
+
+void ResetPayloadReader() { g_volumeCounter = 0; }
+
+}  // namespace inst

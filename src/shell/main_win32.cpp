@@ -1,0 +1,177 @@
+// The installer's process entry: start-up and the background window.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "archive/header.h"
+#include "platform/platform.h"
+#include "shell/install_state.h"
+#include "shell/main_window.h"
+#include "shell/reports.h"
+#include "text/text.h"
+
+namespace inst {
+
+namespace {
+
+constexpr char kClassName[] = "Install";
+constexpr char kIconName[] = "icon";
+
+// A downloaded installer sits in a folder where anything may lie beside it:
+// no DLL is ever taken from the program's own folder or the current one.
+// SetDefaultDllDirectories exists from Windows 7 with KB2533623 on; where it
+// is missing, SetDllDirectory("") at least takes the current folder out.
+void RestrictDllSearchToSystemFolder() {
+  HMODULE kernel = GetModuleHandleA("kernel32");
+  if (!kernel) return;
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
+  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  auto setDirectory =
+      reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+  if (setDirectory) setDirectory("");
+}
+
+struct IconMetrics {
+  int width;
+  int height;
+};
+IconMetrics g_iconMetrics;
+
+void PaintBackground(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  if (paint.fErase) {
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    HGDIOBJ previous = SelectObject(dc, white);
+    FillRect(dc, &client, white);
+    SelectObject(dc, previous);
+    DeleteObject(white);
+    if (!g_install.ExpressMode && g_iconMetrics.width > 0 && g_iconMetrics.height > 0) {
+      HICON icon = static_cast<HICON>(g_install.AppIcon);
+      for (int y = FirstVisibleTile(client.bottom, g_iconMetrics.height); y < client.bottom;
+           y += TileStep(g_iconMetrics.height)) {
+        for (int x = FirstVisibleTile(client.right, g_iconMetrics.width); x < client.right;
+             x += TileStep(g_iconMetrics.width)) {
+          DrawIcon(dc, x, y, icon);
+        }
+      }
+    }
+  }
+  char* banner = MakeBanner(g_install.Header);
+  if (banner) {
+    UINT format = DT_CENTER | DT_BOTTOM | DT_NOPREFIX;
+    if (!g_install.ExpressMode) format |= DT_SINGLELINE;
+    DrawTextA(dc, banner, -1, &client, format);
+    FreeAndClear(&banner);
+  }
+  EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      g_iconMetrics.width = GetSystemMetrics(SM_CXICON);
+      g_iconMetrics.height = GetSystemMetrics(SM_CYICON);
+      break;
+    case WM_PAINT:
+      PaintBackground(window);
+      break;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void ReadWorkArea() {
+  RECT area;
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
+    g_install.WorkArea = {area.left, area.top, area.right, area.bottom};
+    return;
+  }
+  HDC screen = GetDC(nullptr);
+  g_install.WorkArea = {0, 0, GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES)};
+  ReleaseDC(nullptr, screen);
+}
+
+bool CreateMainWindow(HINSTANCE instance, int showCommand) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_BYTEALIGNWINDOW;
+  windowClass.lpfnWndProc = MainWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = static_cast<HICON>(g_install.AppIcon);
+  windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassExA(&windowClass)) return false;
+
+  const WorkRect& area = g_install.WorkArea;
+  HWND window = CreateWindowExA(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, area.left, area.top,
+                                area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+  if (!window) return false;
+  g_install.MainWindow = window;
+  HICON icon = LoadIconA(instance, kIconName);
+  SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+  SetClassLongPtrA(window, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
+  ShowWindow(window, showCommand);
+  return true;
+}
+
+// Until the wizard runs, the background window stays until it is closed.
+int RunMessageLoop() {
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 0;
+}
+
+int StartUp(HINSTANCE instance, int showCommand) {
+  RestrictDllSearchToSystemFolder();
+  SetPlatform(Win32Platform());
+
+  ReadWorkArea();
+  GetWindowsDirectoryA(g_install.WindowsFolder, kPathBufferSize);
+  GetSystemDirectoryA(g_install.SystemFolder, kPathBufferSize);
+  InitCommonControls();
+  g_install.Instance = instance;
+  g_install.AppIcon = LoadIconA(instance, kIconName);
+  if (!CreateMainWindow(instance, showCommand)) return 0;
+
+  char programPath[kPathBufferSize] = "";
+  GetModuleFileNameA(nullptr, programPath, kPathBufferSize);
+  programPath[kPathBufferSize - 1] = '\0';
+  g_install.ProgramFile = Sys().OpenRead(programPath);
+  if (!g_install.ProgramFile) FatalError("Can't find attachments (err=1).");
+  if (!IsAbsoluteProgramPath(programPath)) FatalError("Can't find attachments (err=2).");
+  g_install.SourceDrive = static_cast<unsigned char>(programPath[0]);
+
+  LocateDistribution(g_install.ProgramFile, &g_install.Header);
+  if (g_install.Header.VolumeNumber != kSingleFileVolume) {
+    // The payload lies on diskette volumes, which the volume reader opens itself.
+    Sys().Close(g_install.ProgramFile);
+    g_install.ProgramFile = nullptr;
+  }
+  return RunMessageLoop();
+}
+
+}  // namespace
+
+}  // namespace inst
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  return inst::StartUp(instance, showCommand);
+}

@@ -1,0 +1,258 @@
+// Runs the whole extraction over any payload and checks that no input makes
+// it touch the file system outside the destination folders: every path it
+// creates, writes, stamps, changes or deletes must lie under one of them and
+// be made of plain components. Nothing reaches the disk: the platform table
+// below answers from memory. Under ASan/UBSan this also proves that no record
+// makes the extraction read or write memory it does not own.
+//
+// Input layout: byte 0 the FileCount (0-7), byte 1 the options (bit 0 purge
+// folder 0, bit 1 keep newer, bit 2 driver folder filter, bit 3 collect
+// paths, bit 4 reseal), byte 2 the selected components (bits 0-1), then the
+// payload. With "reseal" the harness first makes every record's checksums
+// right (the record's, the packed contents' and, for stored and delete
+// entries, the contents'), so that mutations reach the checks behind them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <vector>
+
+#include "archive/crc16.h"
+#include "archive/entry.h"
+#include "archive/extract.h"
+#include "archive/payload_reader.h"
+#include "platform/platform.h"
+#include "shell/install_state.h"
+#include "winsvc/windows_version.h"
+
+// A fatal report leaves its blocks to the end of the process, as it should;
+// the harness would count them as leaks.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+struct Ended {};
+
+const char* const kFolders[2] = {"C:\\dest\\sdk", "C:\\dest\\dll"};
+
+const uint8_t* g_payload = nullptr;
+size_t g_payloadSize = 0;
+size_t g_payloadAt = 0;
+uint32_t g_lastError = 0;
+inst::PlatformFile* const kPayloadFile = reinterpret_cast<inst::PlatformFile*>(1);
+inst::PlatformFile* const kWrittenFile = reinterpret_cast<inst::PlatformFile*>(2);
+
+// Written independently of the extraction's own name rule, which it checks.
+bool IsPlainComponent(const std::string& part) {
+  if (part.empty() || part == "." || part == "..") return false;
+  const char last = part.back();
+  return last != '.' && last != ' ' && part.find(':') == std::string::npos;
+}
+
+// The path lies under a destination folder, its rest is plain components,
+// and the whole fits a path buffer.
+void CheckInside(const char* path) {
+  const std::string text(path);
+  if (text.size() > 259) std::abort();
+  for (const char* folder : kFolders) {
+    const std::string root(folder);
+    if (text == root) return;  // a folder's own creation
+    if (text.compare(0, root.size(), root) != 0) continue;
+    if (text.size() <= root.size() || (text[root.size()] != '\\' && text[root.size()] != '/')) continue;
+    size_t start = root.size() + 1;
+    for (;;) {
+      const size_t end = text.find_first_of("\\/", start);
+      if (!IsPlainComponent(text.substr(start, end == std::string::npos ? std::string::npos : end - start))) {
+        std::abort();
+      }
+      if (end == std::string::npos) return;
+      start = end + 1;
+    }
+  }
+  // Creating the folders above a destination ("C:\dest") is fine; nothing else.
+  if (text == "C:\\dest" || text == "C:") return;
+  std::abort();
+}
+
+int ShowMessageBox(inst::WindowHandle, const char*, const char*, unsigned) { return inst::kIdOk; }
+void EndProcess(int) { throw Ended{}; }
+void SleepMs(unsigned) {}
+// Larger blocks are refused: keeps runs fast and covers the memory reports.
+void* Allocate(size_t bytes) { return bytes > (1u << 20) ? nullptr : std::malloc(bytes); }
+uint32_t GetLastErrorCode() { return g_lastError; }
+void SetLastErrorCode(uint32_t code) { g_lastError = code; }
+size_t FormatSystemMessage(uint32_t, char* buffer, size_t capacity) {
+  if (capacity > 0) buffer[0] = '\0';
+  return 0;
+}
+inst::PlatformFile* OpenRead(const char*) { return nullptr; }
+inst::PlatformFile* CreateForWrite(const char* path) {
+  CheckInside(path);
+  return kWrittenFile;
+}
+size_t Read(inst::PlatformFile* file, void* buffer, size_t bytes) {
+  if (file != kPayloadFile) std::abort();
+  const size_t n = bytes < g_payloadSize - g_payloadAt ? bytes : g_payloadSize - g_payloadAt;
+  if (n == 0) return 0;
+  std::memcpy(buffer, g_payload + g_payloadAt, n);
+  g_payloadAt += n;
+  return n;
+}
+size_t Write(inst::PlatformFile* file, const void*, size_t bytes) {
+  if (file != kWrittenFile) std::abort();
+  return bytes;
+}
+bool Seek(inst::PlatformFile*, uint64_t) { return false; }
+void Close(inst::PlatformFile*) {}
+int32_t QueryAttributes(const char* path) {
+  // Only the destination folders exist; every target is new.
+  for (const char* folder : kFolders) {
+    if (std::strcmp(path, folder) == 0) return static_cast<int32_t>(inst::kAttrDirectory);
+  }
+  return -1;
+}
+bool ChangeAttributes(const char* path, uint32_t) {
+  CheckInside(path);
+  return true;
+}
+bool MakeFolder(const char* path) {
+  CheckInside(path);
+  return true;
+}
+bool RemoveFolder(const char* path) {
+  CheckInside(path);
+  return false;
+}
+bool RemoveFile(const char* path) {
+  CheckInside(path);
+  return false;
+}
+void QueryWindowsFacts(inst::WindowsFacts* facts) {
+  *facts = inst::WindowsFacts{};
+  facts->versionRecordSize = 148;
+  facts->platformId = inst::kPlatformNt;
+  facts->majorVersion = 6;
+  facts->minorVersion = 1;
+  facts->processorArchitecture = inst::kProcessorX64;
+}
+bool QueryAdministrator() { return false; }
+inst::PlatformFind* ListFirst(const char*, inst::FoundFile*) { return nullptr; }
+bool ListNext(inst::PlatformFind*, inst::FoundFile*) { return false; }
+void ListClose(inst::PlatformFind*) {}
+bool GetWriteTime(const char*, int64_t*) { return false; }
+bool SetFileTimes(const char* path, int64_t) {
+  CheckInside(path);
+  return true;
+}
+
+inst::Platform MakeTable() {
+  inst::Platform table = *inst::PosixPlatform();
+  table.ShowMessageBox = ShowMessageBox;
+  table.EndProcess = EndProcess;
+  table.SleepMs = SleepMs;
+  table.Allocate = Allocate;
+  table.GetLastErrorCode = GetLastErrorCode;
+  table.SetLastErrorCode = SetLastErrorCode;
+  table.FormatSystemMessage = FormatSystemMessage;
+  table.OpenRead = OpenRead;
+  table.CreateForWrite = CreateForWrite;
+  table.Read = Read;
+  table.Write = Write;
+  table.Seek = Seek;
+  table.Close = Close;
+  table.QueryAttributes = QueryAttributes;
+  table.ChangeAttributes = ChangeAttributes;
+  table.MakeFolder = MakeFolder;
+  table.RemoveFolder = RemoveFolder;
+  table.RemoveFile = RemoveFile;
+  table.QueryWindowsFacts = QueryWindowsFacts;
+  table.QueryAdministrator = QueryAdministrator;
+  table.ListFirst = ListFirst;
+  table.ListNext = ListNext;
+  table.ListClose = ListClose;
+  table.ProgressBegin = nullptr;
+  table.ProgressFile = nullptr;
+  table.ProgressCount = nullptr;
+  table.ProgressBytes = nullptr;
+  table.PumpMessages = nullptr;
+  table.ProgressEnd = nullptr;
+  table.GetWriteTime = GetWriteTime;
+  table.SetFileTimes = SetFileTimes;
+  return table;
+}
+
+const inst::Platform g_table = MakeTable();
+
+void PutCrc(uint8_t* at, uint16_t crc) {
+  at[0] = static_cast<uint8_t>(crc);
+  at[1] = static_cast<uint8_t>(crc >> 8);
+}
+
+uint32_t GetU32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16) |
+         (static_cast<uint32_t>(at[3]) << 24);
+}
+
+void ResealAll(std::vector<uint8_t>& payload) {
+  uint8_t* table = inst::MakeCrc16Table();
+  size_t at = 0;
+  while (at + 4 <= payload.size()) {
+    uint8_t* record = payload.data() + at;
+    const uint32_t length = inst::PeekRecordLength(record);
+    if (!inst::IsValidRecordLength(length) || at + length > payload.size()) break;
+    const uint32_t packedSize = GetU32(record + inst::entry_offset::kPackedSize);
+    const uint32_t method = GetU32(record + inst::entry_offset::kMethod);
+    const size_t available = payload.size() - at - length;
+    const size_t contents = packedSize < available ? packedSize : available;
+    const uint16_t crc = inst::Crc16Update(table, 0, record + length, contents);
+    PutCrc(record + inst::entry_offset::kPackedCrc, crc);
+    if (method == inst::kMethodStored || method == inst::kMethodDelete) {
+      PutCrc(record + inst::entry_offset::kContentCrc, crc);
+    }
+    PutCrc(record + inst::entry_offset::kRecordCrc, inst::ComputeRecordCrc(table, record, length));
+    at += length + contents;
+  }
+  std::free(table);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  inst::SetPlatform(&g_table);
+  inst::ForgetWindowsFacts();
+  inst::g_install = inst::InstallState{};
+  inst::ResetPayloadReader();
+  inst::g_install.ExpressMode = 1;
+  inst::g_install.Header.VolumeNumber = inst::kSingleFileVolume;
+  inst::g_install.Header.FileCount = data[0] % 8;
+  inst::g_install.Header.TotalUnpackedSize = static_cast<uint32_t>(size);
+  inst::g_install.ComponentSelected[0] = data[2] & 1;
+  inst::g_install.ComponentSelected[1] = (data[2] >> 1) & 1;
+  std::strcpy(inst::g_install.DestFolders[0], kFolders[0]);
+  std::strcpy(inst::g_install.DestFolders[1], kFolders[1]);
+  inst::g_install.ProgramFile = kPayloadFile;
+  const uint8_t flags = data[1];
+  std::vector<uint8_t> payload(data + 3, data + size);
+  if (flags & 16) ResealAll(payload);
+  g_payload = payload.data();
+  g_payloadSize = payload.size();
+  g_payloadAt = 0;
+
+  const inst::ExtractOptions options = {(flags & 8) != 0, false, (flags & 1) ? 1u : 0u, (flags & 2) != 0,
+                                        (flags & 4) != 0};
+  try {
+    if (inst::ExtractFiles(options) != 103) std::abort();
+  } catch (const Ended&) {
+  }
+  // The written-files list outlives an extraction; this harness drops it.
+  while (inst::g_install.InstalledFiles != nullptr) {
+    inst::InstalledFile* node = inst::g_install.InstalledFiles;
+    inst::g_install.InstalledFiles = node->next;
+    std::free(node->path);
+    std::free(node);
+  }
+  return 0;
+}

@@ -1,0 +1,6 @@
+# The built stubs must never hold the exact distribution signature, or a stub
+# with nothing attached could find itself.
+add_executable(stub_signature_check ${CMAKE_CURRENT_LIST_DIR}/stub_signature_check.cpp)
+target_link_libraries(stub_signature_check PRIVATE inst_posix)
+add_test(NAME StubImage.HoldsNoExactSignature
+         COMMAND stub_signature_check ${INST_STUB_WIN32} ${INST_STUB_WIN64})
