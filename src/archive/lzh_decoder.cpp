@@ -56,8 +56,10 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
 #endif
 }
 
-// Brings count to 56..63 one byte at a time, zero bytes past the end.
-void RefillSlow(BitReader& r) {
+// Brings count to 56..63 one byte at a time, zero bytes past the end. Takes
+// and gives the reader by value so that the decoding loop's reader never has
+// its address taken and can live in registers.
+BitReader RefillSlow(BitReader r) {
   while (r.count < 56) {
     if (r.in < r.end) {
       r.bits |= static_cast<uint64_t>(*r.in++) << (56 - r.count);
@@ -66,6 +68,7 @@ void RefillSlow(BitReader& r) {
     }
     r.count += 8;
   }
+  return r;
 }
 
 // Brings count to 56..63. With 8 bytes at hand this is one load: the word's
@@ -77,7 +80,7 @@ inline void Refill(BitReader& r) {
     r.in += (63 - r.count) >> 3;
     r.count |= 56;
   } else {
-    RefillSlow(r);
+    r = RefillSlow(r);
   }
 }
 
@@ -128,8 +131,12 @@ bool BuildTable(LzhDecoder* d, const uint8_t* lengths, int symbols, int tableBit
     next[k] = code;
     code = (code + count[k]) << 1;
   }
+  // Codes of at most tableBits bits fill the cells from 0 up; the cells after
+  // them are the prefixes of the longer codes, which start out empty.
   const int cells = 1 << tableBits;
-  for (int i = 0; i < cells; ++i) table[i] = kEmptyCell;
+  uint32_t shortCells = 0;
+  for (int k = 1; k <= tableBits; ++k) shortCells += count[k] << (tableBits - k);
+  for (int i = static_cast<int>(shortCells); i < cells; ++i) table[i] = kEmptyCell;
   int node = symbols;
   for (int s = 0; s < symbols; ++s) {
     const int length = lengths[s];
@@ -138,8 +145,14 @@ bool BuildTable(LzhDecoder* d, const uint8_t* lengths, int symbols, int tableBit
     const uint32_t c = next[length]++;
     if (length <= tableBits) {
       const uint32_t first = c << (tableBits - length);
-      const uint32_t last = first + (uint32_t{1} << (tableBits - length));
-      for (uint32_t i = first; i < last; ++i) table[i] = static_cast<uint16_t>(entry);
+      const uint32_t span = uint32_t{1} << (tableBits - length);
+      if (span >= 4) {
+        // Runs of 4 and more cells start at a multiple of 4: store 4 at once.
+        const uint64_t four = entry * 0x0001000100010001ull;
+        for (uint32_t i = first; i < first + span; i += 4) std::memcpy(&table[i], &four, 8);
+      } else {
+        for (uint32_t i = first; i < first + span; ++i) table[i] = static_cast<uint16_t>(entry);
+      }
       continue;
     }
     // A complete code never puts a shorter code on this path, so every cell
@@ -238,6 +251,14 @@ bool ReadBlockHead(LzhDecoder* d, BitReader& r, uint32_t* codesLeft) {
          ReadTPCode(d, r, kLzhPSymbols, 4, -1);
 }
 
+// A block head, out of line so that the decoding loop stays small; leaves the
+// reader refilled.
+[[gnu::noinline]] bool NextBlock(LzhDecoder* d, BitReader* r, uint32_t* codesLeft) {
+  const bool ok = ReadBlockHead(d, *r, codesLeft);
+  Refill(*r);
+  return ok;
+}
+
 // Copies a match byte by byte, as LZ77 defines it for any overlap.
 inline void CopyBytes(uint8_t* dst, const uint8_t* src, int length) {
   for (int i = 0; i < length; ++i) dst[i] = src[i];
@@ -314,11 +335,16 @@ int DecodeChunk(LzhDecoder* d, ByteRange* input, ByteRange* output) {
 
   // Decodes the next symbol into *symbol, reading a block head first when the
   // block is used up. False on a bad table.
-  auto nextSymbol = [&](uint32_t* symbol) -> bool {
+  auto nextSymbol = [&](uint32_t* symbol) __attribute__((always_inline)) -> bool {
     Refill(rd);
     if (codesLeft == 0) {
-      if (!ReadBlockHead(d, rd, &codesLeft)) return false;
-      Refill(rd);
+      // Through copies, again to keep the loop's reader in registers.
+      BitReader head = rd;
+      uint32_t size = 0;
+      const bool ok = NextBlock(d, &head, &size);
+      rd = head;
+      codesLeft = size;
+      if (!ok) return false;
     }
     --codesLeft;
     const uint32_t entry = LookUp(d, d->cTable, kLzhCTableBits, kLzhCSymbols, rd.bits);
@@ -328,7 +354,7 @@ int DecodeChunk(LzhDecoder* d, ByteRange* input, ByteRange* output) {
   };
   // The distance (1-8192 bytes back) of the match whose length was just read;
   // the refill before the length left enough bits for both.
-  auto nextDistance = [&]() -> int {
+  auto nextDistance = [&]() __attribute__((always_inline)) -> int {
     const uint32_t entry = LookUp(d, d->tpTable, kLzhTPTableBits, kLzhPSymbols, rd.bits);
     Consume(rd, static_cast<int>(entry >> kLengthShift));
     const int p = static_cast<int>(entry & kValueMask);
@@ -347,7 +373,18 @@ int DecodeChunk(LzhDecoder* d, ByteRange* input, ByteRange* output) {
       }
       if (symbol < 256) {
         out[r++] = static_cast<uint8_t>(symbol);
-        continue;
+        // A second symbol from the same refill (one C code took at most 16
+        // of the 56 or more bits), while the block and the fast range last.
+        if (codesLeft == 0 || r > fastEnd) continue;
+        --codesLeft;
+        const uint32_t entry = LookUp(d, d->cTable, kLzhCTableBits, kLzhCSymbols, rd.bits);
+        Consume(rd, static_cast<int>(entry >> kLengthShift));
+        symbol = entry & kValueMask;
+        if (symbol < 256) {
+          out[r++] = static_cast<uint8_t>(symbol);
+          continue;
+        }
+        Refill(rd);  // bits for the distance
       }
       const int length = static_cast<int>(symbol) - (256 - kLzhMinMatch);
       const int distance = nextDistance();
@@ -405,7 +442,7 @@ int DecodeChunk(LzhDecoder* d, ByteRange* input, ByteRange* output) {
   const int spareBits = static_cast<int>(static_cast<uint32_t>(prefixBits) + 8 * bytes - used - 16);
   const uint32_t available = static_cast<uint32_t>(inEnd - inStart);
   const uint32_t real = bytes < available ? bytes : available;
-  if (rd.count < 16 + spareBits) RefillSlow(rd);
+  if (rd.count < 16 + spareBits) rd = RefillSlow(rd);
   d->bitBuffer = static_cast<uint16_t>(rd.bits >> 48);
   d->spareByte = static_cast<uint32_t>(rd.bits >> (48 - spareBits)) & 0xFF;
   d->spareBits = spareBits;

@@ -1,16 +1,22 @@
 // -lh5- encoder: LZ77 over an 8 KiB window with per-block static Huffman
 // codes, producing the bit stream that lzh_decoder.cpp reads.
 //
-// Two parsers feed the same block writer:
+// Three parsers feed the same block writer:
 //  - default: hash chains with one-step lazy matching (fast);
 //  - best: every position's candidate matches are collected, then a
-//    shortest-path parse priced with the block's own code lengths is repeated
-//    a few times, each round re-pricing from the previous round's counts.
-// Both cut their code stream into blocks where separate Huffman tables pay
-// for themselves (estimated from exact block sizes).
+//    shortest-path parse priced from the block's own counts is repeated a few
+//    times, each round re-pricing from the previous round's counts;
+//  - reference: the plain scheme of the format's first encoders, a yardstick.
+// Default and best cut their code stream into blocks where separate Huffman
+// tables pay for themselves (cut points screened by entropy, confirmed with
+// exact block sizes); every block may hold up to 65535 codes.
 //
-// The work buffers (about 5 MB) are one block kept behind the decoder record's
-// encoderWork; the encoder needs nothing else from that record but its error.
+// Every match reaches at most 8192 bytes back (distance value 0-8191), so any
+// 8192-byte window of the decoder holds its source.
+//
+// The work buffers (about 20 MB, mostly the best parser's candidates) are one
+// block kept behind the decoder record's encoderWork; the encoder needs
+// nothing else from that record but its error.
 #include "archive/lzh_encoder.h"
 
 #include <cstring>
@@ -28,9 +34,12 @@ constexpr int kNT = 19;   // code-length alphabet
 constexpr int kNP = 14;   // distance bit-length alphabet
 constexpr int kMaxCodeBits = 16;
 constexpr int kTSpecial = 3;
-// A block carries at most 65535 codes (16-bit size); a batch of input never
-// yields more codes than bytes, so a batch of this many bytes always fits.
-constexpr int kBatchBytes = 65535;
+// A block carries at most 65535 codes (16-bit size).
+constexpr int kMaxBlockCodes = 65535;
+// The best parser works on batches of this many input bytes (at most as many
+// codes), cut into blocks of at most kMaxBlockCodes codes.
+constexpr int kBatchBytes = 1 << 18;
+constexpr int kMaxCuts = 256;
 constexpr int kHashBits = 15;
 constexpr int kHashSize = 1 << kHashBits;
 
@@ -85,12 +94,14 @@ void FlushWholeBytes(BitWriter* w) {
 
 // ------------------------------------------------------------ Huffman codes
 
-// Code lengths for an alphabet of n symbols (n <= kNC) from their counts.
-// Returns the single symbol when fewer than two symbols occur (all lengths 0;
-// symbol 0 when none occurs), else -1. Lengths never exceed 16 bits: leaves
-// deeper than 16 are pulled up and the shortfall is paid by pushing the
-// deepest shallower leaves down, least frequent leaves taking the longest.
-int BuildLengths(int n, const uint32_t* freq, uint8_t* len) {
+}  // namespace
+
+// Leaves deeper than 16 are pulled up to 16 and the overfull code space is
+// paid back one unit at a time by moving the deepest shallower leaf one level
+// down (it and a 16-bit leaf become two leaves one level deeper); lengths go
+// to leaves in the order they left the heap, so the least frequent take the
+// longest.
+int BuildLzhCodeLengths(int n, const uint32_t* freq, uint8_t* len) {
   uint32_t weight[2 * kNC];
   int16_t left[2 * kNC];
   int16_t right[2 * kNC];
@@ -104,7 +115,6 @@ int BuildLengths(int n, const uint32_t* freq, uint8_t* len) {
     if (freq[s] != 0) heap[++heapSize] = static_cast<int16_t>(s);
   }
   if (heapSize < 2) return heapSize == 1 ? heap[1] : 0;
-
   auto less = [&](int a, int b) {
     return weight[a] < weight[b] || (weight[a] == weight[b] && a < b);
   };
@@ -168,6 +178,10 @@ int BuildLengths(int n, const uint32_t* freq, uint8_t* len) {
   }
   return -1;
 }
+
+namespace {
+
+int BuildLengths(int n, const uint32_t* freq, uint8_t* len) { return BuildLzhCodeLengths(n, freq, len); }
 
 // Canonical codes: shorter codes first, equal lengths in symbol order.
 void MakeCodes(int n, const uint8_t* len, uint16_t* code) {
@@ -395,6 +409,40 @@ uint64_t BlockBits(const Codes& c, int from, int to, const DistClass& dc, Tables
   return PrepareTables(t);
 }
 
+// f * log2(f) for counts below kLogTable; larger counts use the logarithm.
+constexpr int kLogTable = 1 << 16;
+
+inline float FLogF(const float* flog, uint32_t f) {
+  return f < static_cast<uint32_t>(kLogTable) ? flog[f] : static_cast<float>(f) * __builtin_log2f(static_cast<float>(f));
+}
+
+// Estimated bits of a block with these counts: the entropy of each code
+// plus distance extra bits plus a rough head (a few bits per symbol used).
+// Cheap enough to try many cut points; the cut is then confirmed exactly.
+float EstimateBits(const uint32_t* cFreq, const uint32_t* pFreq, const float* flog) {
+  uint32_t n = 0;
+  float sum = 0;
+  int used = 0;
+  for (int s = 0; s < kNC; ++s) {
+    if (cFreq[s] != 0) {
+      n += cFreq[s];
+      sum += FLogF(flog, cFreq[s]);
+      ++used;
+    }
+  }
+  float bits = FLogF(flog, n) - sum + 5.0f * static_cast<float>(used) + 60.0f;
+  n = 0;
+  sum = 0;
+  for (int p = 0; p < kNP; ++p) {
+    if (pFreq[p] != 0) {
+      n += pFreq[p];
+      sum += FLogF(flog, pFreq[p]);
+      bits += static_cast<float>(pFreq[p]) * static_cast<float>(p > 1 ? p - 1 : 0) + 3.0f;
+    }
+  }
+  return bits + FLogF(flog, n) - sum;
+}
+
 // Exact bits of a block with the given counts.
 uint64_t BitsOfCounts(const uint32_t* cFreq, const uint32_t* pFreq, Tables* t) {
   std::memcpy(t->cFreq, cFreq, sizeof t->cFreq);
@@ -402,15 +450,16 @@ uint64_t BitsOfCounts(const uint32_t* cFreq, const uint32_t* pFreq, Tables* t) {
   return PrepareTables(t);
 }
 
-// Picks block boundaries inside codes [from, to): a range is cut in two at
-// the best of evenly spaced points when the two blocks come out smaller than
-// one, then each side is considered again. Boundaries are appended to cuts
-// (ascending).
-void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, Tables* t, int* cuts,
+// Picks block boundaries inside codes [from, to): the range is cut in two at
+// the most promising of evenly spaced points when the two blocks come out
+// exactly smaller than one, then each side is considered again. Boundaries
+// are appended to cuts (ascending).
+void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, const float* flog, Tables* t, int* cuts,
                  int* cutCount, int depth) {
   constexpr int kMinBlock = 256;
   constexpr int kCandidates = 16;
-  if (depth > 0 && to - from >= 2 * kMinBlock) {
+  const bool mustCut = to - from > kMaxBlockCodes;
+  if ((depth > 0 || mustCut) && to - from >= 2 * kMinBlock) {
     uint32_t wholeC[kNC];
     uint32_t wholeP[kNP];
     uint32_t leftC[kNC] = {0};
@@ -420,7 +469,7 @@ void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, Tables* 
     CountCodes(c, from, to, dc, t);
     std::memcpy(wholeC, t->cFreq, sizeof wholeC);
     std::memcpy(wholeP, t->pFreq, sizeof wholeP);
-    uint64_t best = PrepareTables(t);
+    float bestGuess = EstimateBits(wholeC, wholeP, flog);
     int bestAt = -1;
     int i = from;
     for (int k = 1; k < kCandidates; ++k) {
@@ -432,18 +481,31 @@ void SplitBlocks(const Codes& c, int from, int to, const DistClass& dc, Tables* 
       if (at - from < kMinBlock || to - at < kMinBlock) continue;
       for (int s = 0; s < kNC; ++s) rightC[s] = wholeC[s] - leftC[s];
       for (int p = 0; p < kNP; ++p) rightP[p] = wholeP[p] - leftP[p];
-      uint64_t bits = BitsOfCounts(leftC, leftP, t);
-      if (bits >= best) continue;
-      bits += BitsOfCounts(rightC, rightP, t);
-      if (bits < best) {
-        best = bits;
+      float guess = EstimateBits(leftC, leftP, flog) + EstimateBits(rightC, rightP, flog);
+      if (guess < bestGuess) {
+        bestGuess = guess;
         bestAt = at;
       }
     }
+    if (bestAt < 0 && mustCut) bestAt = from + (to - from) / 2;
     if (bestAt >= 0) {
-      SplitBlocks(c, from, bestAt, dc, t, cuts, cutCount, depth - 1);
-      SplitBlocks(c, bestAt, to, dc, t, cuts, cutCount, depth - 1);
-      return;
+      // Confirm with exact sizes (a range too long for one block is cut
+      // anyway).
+      uint64_t whole = BitsOfCounts(wholeC, wholeP, t);
+      std::memset(leftC, 0, sizeof leftC);
+      std::memset(leftP, 0, sizeof leftP);
+      for (i = from; i < bestAt; ++i) {
+        ++leftC[c.sym[i]];
+        if (c.sym[i] >= 256) ++leftP[dc.of[c.dist[i]]];
+      }
+      for (int s = 0; s < kNC; ++s) rightC[s] = wholeC[s] - leftC[s];
+      for (int p = 0; p < kNP; ++p) rightP[p] = wholeP[p] - leftP[p];
+      if (mustCut || BitsOfCounts(leftC, leftP, t) + BitsOfCounts(rightC, rightP, t) < whole) {
+        const int next = depth > 0 ? depth - 1 : 0;
+        SplitBlocks(c, from, bestAt, dc, flog, t, cuts, cutCount, next);
+        SplitBlocks(c, bestAt, to, dc, flog, t, cuts, cutCount, next);
+        return;
+      }
     }
   }
   cuts[(*cutCount)++] = to;
@@ -568,12 +630,13 @@ int FindAll(const Matcher* m, const DistClass& dc, size_t pos, int maxChain, Can
 struct Work {
   Matcher matcher;
   DistClass dc;
+  float flog[kLogTable];  // f * log2(f)
   Tables tables;
   uint16_t sym[kBatchBytes];
   uint16_t dist[kBatchBytes];
   uint16_t sym2[kBatchBytes];  // best parser: one block's re-parse
   uint16_t dist2[kBatchBytes];
-  int cuts[kBatchBytes / 128 + 8];
+  int cuts[kMaxCuts];
   // Best parser only.
   Cand cands[static_cast<size_t>(kBatchBytes) * kNP];  // kNP per batch position
   uint8_t candCount[kBatchBytes];
@@ -607,7 +670,7 @@ void FlushCodes(Encoder* e, bool split) {
   if (e->codes.count == 0) return;
   int cutCount = 0;
   if (split) {
-    SplitBlocks(e->codes, 0, e->codes.count, w->dc, &w->tables, w->cuts, &cutCount, 5);
+    SplitBlocks(e->codes, 0, e->codes.count, w->dc, w->flog, &w->tables, w->cuts, &cutCount, 5);
   } else {
     w->cuts[cutCount++] = e->codes.count;
   }
@@ -620,26 +683,70 @@ void FlushCodes(Encoder* e, bool split) {
   e->codes.count = 0;
 }
 
+// Yardstick parser: the plain scheme of the format's first encoders, kept
+// only to measure the others against. The longest match (every chain entry
+// searched), nearest among equals; a literal whenever the match one position
+// later is longer; a block whenever the 8192-byte buffer of that scheme (a flag
+// byte per eight codes, one byte per literal, three per match) would reach
+// 8192 - 24 bytes at the start of a group of eight.
+void EncodeReference(Encoder* e, const uint8_t* in, size_t size) {
+  Matcher* m = &e->work->matcher;
+  int bufferBytes = 0;
+  auto emitted = [&](int bytes) {
+    if (e->codes.count % 8 == 1) ++bufferBytes;  // the group's flag byte
+    bufferBytes += bytes;
+  };
+  auto beforeCode = [&]() {
+    if (e->codes.count % 8 == 0 && bufferBytes >= kWindowSize - 24) {
+      FlushCodes(e, false);
+      bufferBytes = 0;
+    }
+  };
+  size_t pos = 0;
+  InsertUpTo(m, pos);
+  int dist = 0;
+  int len = FindLongest(m, pos, kWindowSize, kMaxMatch, &dist);
+  while (pos < size && !e->out.overflow) {
+    const int lastLen = len;
+    const int lastDist = dist;
+    ++pos;
+    InsertUpTo(m, pos);
+    len = pos < size ? FindLongest(m, pos, kWindowSize, kMaxMatch, &dist) : 0;
+    beforeCode();
+    if (len > lastLen || lastLen < kMinMatch) {
+      AddLiteral(&e->codes, in[pos - 1]);
+      emitted(1);
+    } else {
+      AddMatch(&e->codes, lastLen, lastDist);
+      emitted(3);
+      pos += static_cast<size_t>(lastLen - 1);
+      InsertUpTo(m, pos);
+      len = pos < size ? FindLongest(m, pos, kWindowSize, kMaxMatch, &dist) : 0;
+    }
+  }
+  FlushCodes(e, false);
+}
+
 // Default parser: hash chains with one-step lazy matching, batches of input
 // cut into blocks after parsing.
 void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
   Matcher* m = &e->work->matcher;
-  constexpr int kMaxChain = 48;
-  constexpr int kLazyChain = 16;
-  constexpr int kNice = 128;
-  constexpr int kFarThree = 2048;  // a 3-byte match further back rarely pays
+  // Chain depths and the length that stops a search: tuned on an SDK-like
+  // tree of headers, documents and binaries for about 30 MB/s.
+  constexpr int kMaxChain = 256;
+  constexpr int kLazyChain = 64;  // when a match is already in hand
+  constexpr int kNice = 256;
   size_t pos = 0;
   int prevLen = 0;
   int prevDist = 0;
   bool pendingLiteral = false;
   while (pos < size && !e->out.overflow) {
-    if (e->codes.count >= kBatchBytes - 1) FlushCodes(e, true);
+    if (e->codes.count >= kMaxBlockCodes - 1) FlushCodes(e, true);
     InsertUpTo(m, pos);
     int dist = 0;
     int len = 0;
     if (prevLen < kNice) {
       len = FindLongest(m, pos, prevLen >= 3 ? kLazyChain : kMaxChain, kNice, &dist);
-      if (len == kMinMatch && dist >= kFarThree) len = 0;
     }
     if (prevLen >= kMinMatch && len <= prevLen) {
       // The match found one position back wins: take it.
@@ -665,37 +772,48 @@ void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
   FlushCodes(e, true);
 }
 
-// Prices for the best parser, in bits.
+// Prices for the best parser, in 1/kPriceScale bits.
 struct Prices {
   uint32_t c[kNC];
   uint32_t p[kNP];  // code bits + extra bits
 };
 
+constexpr uint32_t kPriceScale = 16;  // prices are in 1/16 bits
+
+// A symbol's price is the mean of its code length in the block and its
+// information content there (log2 of total / count): the lengths are what
+// the block will pay, the fractional part steers the next round towards
+// counts that make shorter codes. Unused symbols cost a little more than the
+// rarest one could.
 void PricesFromTables(const Tables& t, Prices* pr) {
-  // Symbols the block did not use get a price a little above the longest
-  // code, so the parse may still pick them when they save much.
-  int maxC = 0;
-  for (int s = 0; s < kNC; ++s) maxC = t.cLen[s] > maxC ? t.cLen[s] : maxC;
+  uint32_t n = 0;
+  for (int s = 0; s < kNC; ++s) n += t.cFreq[s];
+  float total = __builtin_log2f(static_cast<float>(n) + 1.0f);
   for (int s = 0; s < kNC; ++s) {
-    pr->c[s] = t.cSingle >= 0 ? (s == t.cSingle ? 1u : 12u)
-                              : (t.cLen[s] != 0 ? t.cLen[s] : static_cast<uint32_t>(maxC + 2));
+    float info = t.cFreq[s] != 0 ? total - __builtin_log2f(static_cast<float>(t.cFreq[s])) : total + 2.0f;
+    float code = t.cSingle >= 0 ? (s == t.cSingle ? 1.0f : 12.0f)
+                                : (t.cLen[s] != 0 ? static_cast<float>(t.cLen[s]) : total + 2.0f);
+    pr->c[s] = static_cast<uint32_t>(static_cast<float>(kPriceScale) * 0.5f * (info + code) + 0.5f);
   }
-  int maxP = 0;
-  for (int p = 0; p < kNP; ++p) maxP = t.pLen[p] > maxP ? t.pLen[p] : maxP;
+  n = 0;
+  for (int p = 0; p < kNP; ++p) n += t.pFreq[p];
+  total = __builtin_log2f(static_cast<float>(n) + 1.0f);
   for (int p = 0; p < kNP; ++p) {
-    uint32_t bits = t.pSingle >= 0 ? (p == t.pSingle ? 1u : 6u)
-                                   : (t.pLen[p] != 0 ? t.pLen[p] : static_cast<uint32_t>(maxP + 2));
-    pr->p[p] = bits + static_cast<uint32_t>(p > 1 ? p - 1 : 0);
+    float info = t.pFreq[p] != 0 ? total - __builtin_log2f(static_cast<float>(t.pFreq[p])) : total + 2.0f;
+    float code = t.pSingle >= 0 ? (p == t.pSingle ? 1.0f : 6.0f)
+                                : (t.pLen[p] != 0 ? static_cast<float>(t.pLen[p]) : total + 2.0f);
+    float extra = static_cast<float>(p > 1 ? p - 1 : 0);
+    pr->p[p] = static_cast<uint32_t>(static_cast<float>(kPriceScale) * (0.5f * (info + code) + extra) + 0.5f);
   }
 }
 
 void DefaultPrices(Prices* pr) {
-  for (int s = 0; s < 256; ++s) pr->c[s] = 8;
+  for (int s = 0; s < 256; ++s) pr->c[s] = 8 * kPriceScale;
   for (int s = 256; s < kNC; ++s) {
     int len = s - 253;
-    pr->c[s] = static_cast<uint32_t>(6 + BitLength(static_cast<uint32_t>(len)) / 2);
+    pr->c[s] = kPriceScale * static_cast<uint32_t>(6 + BitLength(static_cast<uint32_t>(len)) / 2);
   }
-  for (int p = 0; p < kNP; ++p) pr->p[p] = static_cast<uint32_t>(3 + (p > 1 ? p - 1 : 0));
+  for (int p = 0; p < kNP; ++p) pr->p[p] = kPriceScale * static_cast<uint32_t>(3 + (p > 1 ? p - 1 : 0));
 }
 
 // Shortest-path parse of batch bytes [from, to) (offsets into the batch)
@@ -793,9 +911,9 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
     e->codes.count = 0;
     ParseOptimal(w, &e->codes, batch, 0, n, prices);
     int cutCount = 0;
-    SplitBlocks(e->codes, 0, e->codes.count, w->dc, t, w->cuts, &cutCount, 5);
+    SplitBlocks(e->codes, 0, e->codes.count, w->dc, w->flog, t, w->cuts, &cutCount, 5);
     // Byte offsets of the cuts.
-    int byteCuts[kBatchBytes / 128 + 8];
+    int byteCuts[kMaxCuts];
     {
       int code = 0;
       int byte = 0;
@@ -832,8 +950,12 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
       }
       blockCodes.count = 0;
       ParseOptimal(w, &blockCodes, batch, from, to, bestPrices);
-      WriteBlock(&e->out, blockCodes, 0, blockCodes.count, w->dc, t);
-      ++e->blocksWritten;
+      // A re-parse could in principle need more codes than one block holds.
+      for (int at = 0; at < blockCodes.count; at += kMaxBlockCodes) {
+        const int end = blockCodes.count - at > kMaxBlockCodes ? at + kMaxBlockCodes : blockCodes.count;
+        WriteBlock(&e->out, blockCodes, at, end, w->dc, t);
+        ++e->blocksWritten;
+      }
       PricesFromTables(*t, &prices);
       from = to;
     }
@@ -848,6 +970,7 @@ Work* AllocWork() {
   Work* w = static_cast<Work*>(AllocZeroed(sizeof(Work)));
   if (w == nullptr) return nullptr;
   for (uint32_t d = 0; d < kWindowSize; ++d) w->dc.of[d] = static_cast<uint8_t>(BitLength(d));
+  for (int f = 1; f < kLogTable; ++f) w->flog[f] = static_cast<float>(f) * __builtin_log2f(static_cast<float>(f));
   return w;
 }
 
@@ -871,6 +994,8 @@ int32_t Encode(Work* w, const uint8_t* in, size_t size, uint8_t* out, size_t cap
   if (size > 0) {
     if (mode == LzhEncodeMode::kBest) {
       EncodeBest(&e, in, size, 4);
+    } else if (mode == LzhEncodeMode::kReference) {
+      EncodeReference(&e, in, size);
     } else {
       EncodeLazy(&e, in, size);
     }

@@ -14,13 +14,16 @@ namespace inst {
 enum class LzhEncodeMode {
   kDefault,  // hash chains with lazy matching: fast
   kBest,     // priced shortest-path parsing, several rounds: smaller, slower
+  // The plain scheme of the format's first encoders (exhaustive longest
+  // match, one-step lazy, small fixed blocks): a yardstick for benchmarks.
+  kReference,
 };
 
 constexpr int32_t kLzhEncodeTooLarge = -3;  // input of 4 GiB or more (sizes are u32)
 
 // Encodes the whole input range into the output range in one call, using the
 // decoder record `state` only for its error and as the owner of the encoder's
-// work block (state->encoderWork: one AllocZeroed block of about 5 MB made on
+// work block (state->encoderWork: one AllocZeroed block of about 20 MB made on
 // first use and reused; DestroyDecoder frees it).
 // Returns state->error when that is not 0; otherwise 1 when the whole stream
 // fitted and 0 when the output range was too small (the bytes written are then
@@ -36,5 +39,11 @@ int32_t EncodeStream(LzhDecoder* state, ByteRange* input, ByteRange* output,
 // *written is the count of bytes stored at out.
 int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
                        size_t* written);
+
+// Huffman code lengths (at most 16 bits) for an alphabet of n <= 510 symbols
+// from their counts. Returns the only symbol when fewer than two symbols occur
+// (every length 0; symbol 0 when none occurs), else -1; the lengths then fill
+// the code space exactly, as the decoder requires.
+int BuildLzhCodeLengths(int n, const uint32_t* freq, uint8_t* len);
 
 }  // namespace inst

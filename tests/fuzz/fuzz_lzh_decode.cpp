@@ -3,7 +3,7 @@
 // output bytes, the same input position and count. Under ASan/UBSan this also
 // proves that no input makes the decoder touch memory outside its own.
 //
-// Input layout: bytes 0-1 the output size (little-endian, modulo 25576), bytes 2-3 a seed
+// Input layout: bytes 0-1 the output size (little-endian, modulo 16984), bytes 2-3 a seed
 // for the call sizes (0: whole windows of 8192, the caller's normal pattern),
 // then the stream.
 #include <cstddef>
@@ -28,8 +28,8 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   inst::SetPlatform(inst::PosixPlatform());
-  // Up to three windows and a part: every boundary case, at a bounded cost.
-  const size_t total = (data[0] | (data[1] << 8)) % (3 * 8192 + 1000);
+  // Up to two windows and a part: both kinds of boundary, at a bounded cost.
+  const size_t total = (data[0] | (data[1] << 8)) % (2 * 8192 + 600);
   uint32_t seed = data[2] | (data[3] << 8);
   const bool wholeWindows = seed == 0;
   std::vector<uint8_t> stream1(data + 4, data + size), stream2(data + 4, data + size);

@@ -2,7 +2,7 @@
 // encoder, for checking our streams with other LHA tools and for measuring
 // the encoder on a tree of files.
 //
-//   mklzh [--best] [--stats] OUT.lzh INPUT...
+//   mklzh [--best | --reference] [--stats] OUT.lzh INPUT...
 //
 // An INPUT file is stored under its own name; a folder adds every regular
 // file below it, named relative to that folder, in sorted order. --stats
@@ -26,10 +26,11 @@ namespace {
 
 int Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: mklzh [--best] [--stats] OUT.lzh INPUT...\n"
+               "usage: mklzh [--best | --reference] [--stats] OUT.lzh INPUT...\n"
                "  Packs each INPUT file (or every file below an INPUT folder) with -lh5-\n"
                "  into the LHA archive OUT.lzh.\n"
                "  --best   slower, smaller packing\n"
+               "  --reference  the plain scheme of the format's first encoders (yardstick)\n"
                "  --stats  print totals, ratio and encoder throughput\n");
   return to == stdout ? 0 : 2;
 }
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") return Usage(stdout);
     if (a == "--best") {
       mode = inst::LzhEncodeMode::kBest;
+    } else if (a == "--reference") {
+      mode = inst::LzhEncodeMode::kReference;
     } else if (a == "--stats") {
       stats = true;
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

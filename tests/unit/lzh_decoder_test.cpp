@@ -231,6 +231,45 @@ TEST(LzhDecoderEdges, DistanceClassesReachOneTwoAndUpTo8192Back) {
   EXPECT_EQ(o.bytes, expected);
 }
 
+// Codes of every length from 1 to 16 in all three codes, so lookups of codes
+// longer than the direct tables (C: 13-16 bits, T and P: 9-16 bits) walk the tree.
+TEST(LzhDecoderEdges, CodesUpTo16BitsWalkTheTree) {
+  BlockSpec spec;
+  spec.size = 6000 + 14;
+  // T: lengths 1-12, 14, 14, 15, 15, 15, 16, 16 (a complete code of 19).
+  const uint8_t tLengths[19] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 14, 15, 15, 15, 16, 16};
+  // Put the longest T codes on the C lengths used most (3 = length 1, ...).
+  const int tOrder[19] = {0, 1, 2, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3};
+  spec.t.lengths.assign(19, 0);
+  for (int i = 0; i < 19; ++i) spec.t.lengths[static_cast<size_t>(tOrder[i])] = tLengths[i];
+  // C: 'a'..'o' lengths 1-15, 'p' and the match length 5 (symbol 258) 16.
+  spec.c.lengths.assign(259, 0);
+  for (int i = 0; i < 15; ++i) spec.c.lengths[static_cast<size_t>('a' + i)] = static_cast<uint8_t>(i + 1);
+  spec.c.lengths['p'] = 16;
+  spec.c.lengths[258] = 16;
+  // P: class p has length p + 1 up to class 11, classes 12 and 13 length 13.
+  spec.p.lengths.assign(14, 0);
+  for (int p = 0; p < 14; ++p) spec.p.lengths[static_cast<size_t>(p)] = static_cast<uint8_t>(p < 12 ? p + 1 : 13);
+  BitWriter w;
+  lzhtest::WriteBlockHead(w, spec);
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 6000; ++i) {
+    const uint8_t b = static_cast<uint8_t>('a' + (i * 7) % 16);
+    Literal(w, spec, b);
+    expected.push_back(b);
+  }
+  for (int p = 0; p < 14; ++p) {
+    const int distance = p == 0 ? 1 : (1 << (p - 1)) + p + 1;  // one distance of each class
+    Match(w, spec, 5, distance);
+    for (int k = 0; k < 5; ++k) {
+      const long from = static_cast<long>(expected.size()) - distance;
+      expected.push_back(from < 0 ? 0 : expected[static_cast<size_t>(from)]);
+    }
+  }
+  const Outcome o = Decode(w.Bytes(), expected.size());
+  EXPECT_EQ(o.bytes, expected);
+}
+
 TEST(LzhDecoderEdges, MatchesReachingBeforeTheStartReadZeros) {
   const BlockSpec spec = FullBlock(9, 3);
   BitWriter w;

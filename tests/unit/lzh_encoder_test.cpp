@@ -111,6 +111,18 @@ Bytes Structured(size_t n) {
   return b;
 }
 
+// Byte k with probability 2^-(k+1): rare literals sit deeper than 16 levels
+// in the plain Huffman tree, so the length limit must pull them up.
+Bytes Skewed(size_t n) {
+  std::mt19937 rng(31);
+  Bytes b(n);
+  for (auto& c : b) {
+    uint32_t r = rng() | 1u << 31;
+    c = static_cast<uint8_t>(__builtin_ctz(r) * 7);  // spread the values apart
+  }
+  return b;
+}
+
 // A block repeated at exactly 8192 bytes back, so that matches reach the
 // farthest distance and run across every 8192-byte decoding window.
 Bytes FarRepeat(size_t n) {
@@ -143,6 +155,7 @@ const Shape kShapes[] = {
     {"runs", Runs},     {"text", Text},
     {"source", Source}, {"structured", Structured},
     {"far", FarRepeat}, {"mixed", Mixed},
+    {"skewed", Skewed},
 };
 
 const size_t kSizes[] = {0, 1, 2, 3, 8191, 8192, 8193, 16385, 70000};
@@ -190,6 +203,44 @@ TEST(LzhEncoder, PacksRedundantDataAndBestIsNoLarger) {
   EXPECT_LT(Encode(Zeros(1 << 20), LzhEncodeMode::kDefault).size(), 1000u);
   // Random bytes cannot shrink, and must not grow much either.
   EXPECT_LT(Encode(Random(100000, 5), LzhEncodeMode::kDefault).size(), 100000u * 101 / 100);
+}
+
+TEST(LzhEncoder, CodeLengthsStayWithin16BitsAndFillTheCodeSpace) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> freq;
+  };
+  std::vector<Case> cases;
+  std::vector<uint32_t> fib(40);  // plain Huffman depth 39: must be limited
+  fib[0] = fib[1] = 1;
+  for (size_t i = 2; i < fib.size(); ++i) fib[i] = fib[i - 1] + fib[i - 2];
+  cases.push_back({"fibonacci", fib});
+  std::vector<uint32_t> full(510);
+  for (size_t i = 0; i < full.size(); ++i) full[i] = 1u << (i % 24);  // 510 symbols, wide spread
+  cases.push_back({"all 510", full});
+  cases.push_back({"two", {0, 5, 0, 9}});
+  cases.push_back({"equal", std::vector<uint32_t>(19, 3)});
+  for (const Case& c : cases) {
+    std::vector<uint8_t> len(c.freq.size());
+    ASSERT_EQ(BuildLzhCodeLengths(static_cast<int>(c.freq.size()), c.freq.data(), len.data()), -1) << c.name;
+    uint64_t kraft = 0;
+    for (size_t s = 0; s < len.size(); ++s) {
+      EXPECT_LE(len[s], 16) << c.name;
+      EXPECT_EQ(len[s] == 0, c.freq[s] == 0) << c.name << " symbol " << s;
+      if (len[s] != 0) kraft += uint64_t{1} << (16 - len[s]);
+      for (size_t t = 0; t < len.size(); ++t) {
+        if (c.freq[s] != 0 && c.freq[t] != 0 && c.freq[s] < c.freq[t]) {
+          EXPECT_GE(len[s], len[t]) << c.name << ": rarer symbol " << s << " got a shorter code than " << t;
+        }
+      }
+    }
+    EXPECT_EQ(kraft, uint64_t{1} << 16) << c.name;
+  }
+  uint8_t len[14];
+  const uint32_t one[14] = {0, 0, 0, 0, 0, 0, 0, 7};
+  EXPECT_EQ(BuildLzhCodeLengths(14, one, len), 7);
+  const uint32_t none[14] = {};
+  EXPECT_EQ(BuildLzhCodeLengths(14, none, len), 0);
 }
 
 TEST(LzhEncoder, EmptyInputIsOneEmptyBlock) {

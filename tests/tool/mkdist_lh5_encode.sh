@@ -1,0 +1,36 @@
+#!/bin/sh
+# `mkdist lh5 encode`: files and pipes in both modes decode back to the input
+# (through `mkdist lh5 decode`), and a fault gives one line naming the file and
+# a non-zero exit.
+#
+#   mkdist_lh5_encode.sh MKDIST SOURCE_DIR WORK_DIR
+set -eu
+mkdist=$1
+source_dir=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+cat "$source_dir"/src/archive/*.cpp "$source_dir"/src/archive/*.h > "$work/in"
+: > "$work/empty"
+status=0
+for input in "$work/in" "$work/empty"; do
+  size=$(wc -c < "$input")
+  for flag in "" --best; do
+    "$mkdist" lh5 encode $flag "$input" "$work/packed"
+    "$mkdist" lh5 decode --size "$size" "$work/packed" "$work/back"
+    cmp -s "$input" "$work/back" || { echo "FAIL: file round trip ($flag) of $input" >&2; status=1; }
+    "$mkdist" lh5 encode $flag - - < "$input" | cmp -s - "$work/packed" ||
+      { echo "FAIL: the pipe's stream differs from the file's ($flag)" >&2; status=1; }
+  done
+done
+# Faults: exit code and one line naming the file.
+if "$mkdist" lh5 encode "$work/missing" "$work/out" 2>"$work/err"; then
+  echo "FAIL: a missing input succeeded" >&2; status=1
+fi
+[ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "$work/missing" "$work/err" ||
+  { echo "FAIL: missing input error: $(cat "$work/err")" >&2; status=1; }
+if "$mkdist" lh5 encode "$work/in" "$work/no/such/dir/out" 2>"$work/err"; then
+  echo "FAIL: an unwritable output succeeded" >&2; status=1
+fi
+grep -q "$work/no/such/dir/out" "$work/err" || { echo "FAIL: output error: $(cat "$work/err")" >&2; status=1; }
+exit $status

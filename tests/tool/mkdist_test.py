@@ -1,0 +1,418 @@
+#!/usr/bin/env python3
+"""Whole-program tests of mkdist: build, list, verify and extract.
+
+Run one case:  mkdist_test.py MKDIST CASE      (CTest runs every case; see
+mkdist_tests.cmake). Each case works in its own temporary folder and raises
+on the first mismatch.
+"""
+import os
+import random
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+
+MKDIST = None
+HEADER_SIZE = 1028
+
+
+def run(*args, env=None, expect=0):
+    """Runs mkdist; checks the exit status; returns (stdout, stderr)."""
+    result = subprocess.run([MKDIST, *args], capture_output=True, text=True, env=env)
+    if expect is not None and (result.returncode != 0) != (expect != 0):
+        raise AssertionError(f"mkdist {' '.join(args)}: exit {result.returncode}, wanted "
+                             f"{'non-zero' if expect else 0}\nstdout: {result.stdout}\nstderr: {result.stderr}")
+    return result.stdout, result.stderr
+
+
+def check(condition, what):
+    if not condition:
+        raise AssertionError(what)
+
+
+def make_stub(path, size=1500):
+    """A minimal PE image: MZ, e_lfanew at 0x3C, PE signature."""
+    image = bytearray(size)
+    image[0:2] = b"MZ"
+    image[0x3C:0x40] = struct.pack("<I", 0x40)
+    image[0x40:0x44] = b"PE\0\0"
+    with open(path, "wb") as f:
+        f.write(image)
+    return path
+
+
+def write(path, data, mtime=None, read_only=False):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+    if mtime is not None:
+        os.utime(path, (mtime, mtime))
+    if read_only:
+        os.chmod(path, 0o444)
+
+
+def text_bytes(n, seed):
+    """Compressible bytes: words from a small vocabulary."""
+    rng = random.Random(seed)
+    words = [b"kesto", b"image", b"grabber", b"frame", b"buffer", b"\r\n", b"int ", b"void ", b"return "]
+    out = bytearray()
+    while len(out) < n:
+        out += rng.choice(words) + b" "
+    return bytes(out[:n])
+
+
+def random_bytes(n, seed):
+    return random.Random(seed).randbytes(n)
+
+
+def make_tree(root):
+    """The standard fixture: folder 0 with nested files of the interesting
+    sizes, folder 1 with one file. Returns {folder: dir}."""
+    f0, f1 = os.path.join(root, "sdk"), os.path.join(root, "dll")
+    write(f"{f0}/doc/readme.txt", text_bytes(3000, 1), mtime=1_000_000_000)
+    write(f"{f0}/inc/kesto.h", text_bytes(8192, 2), mtime=1_100_000_000)       # one decoder window
+    write(f"{f0}/lib/kesto.lib", text_bytes(8193, 3), mtime=1_200_000_000)     # two windows
+    write(f"{f0}/lib/big.bin", text_bytes(100_000, 4), mtime=1_300_000_000)
+    write(f"{f0}/lib/noise.bin", random_bytes(20_000, 5), mtime=1_400_000_000)  # stored: packing gains nothing
+    write(f"{f0}/empty.txt", b"", mtime=1_500_000_000)
+    write(f"{f0}/one.txt", b"x", mtime=1_500_000_001)
+    write(f"{f0}/examples/c/ro.c", text_bytes(700, 6), mtime=1_600_000_000, read_only=True)
+    write(f"{f1}/kestownt.dll", text_bytes(50_000, 7), mtime=1_700_000_000)
+    return {0: f0, 1: f1}
+
+
+def build(tmp, out, folders, *extra, stub=None, build_time="1700000000", expect=0, env=None):
+    stub = stub or make_stub(os.path.join(tmp, "stub.exe"))
+    args = ["build", "-o", out, "--product", "KESTO", "--version", "V3.8", "--platform",
+            "for Windows (32-Bit)", "--board", "SORVI(R)", "--stub", stub]
+    if build_time is not None:
+        args += ["--build-time", build_time]
+    for index, folder in sorted(folders.items()):
+        args += ["--folder", f"{index}={folder}"]
+    return run(*args, *extra, expect=expect, env=env)
+
+
+def tree_state(root):
+    """{relative path: (bytes, mtime, owner-writable)} of every file below root."""
+    state = {}
+    for dirpath, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(dirpath, name)
+            info = os.stat(path)
+            with open(path, "rb") as f:
+                state[os.path.relpath(path, root)] = (f.read(), int(info.st_mtime), bool(info.st_mode & stat.S_IWUSR))
+    return state
+
+
+def list_entries(installer):
+    """[(folder, method, unpacked, packed, name)] from mkdist list."""
+    out, _ = run("list", installer)
+    lines = out.splitlines()
+    start = next(i for i, line in enumerate(lines) if line.lstrip().startswith("folder method"))
+    entries = []
+    for line in lines[start + 1:]:
+        parts = line.split()
+        entries.append((int(parts[0]), parts[1], int(parts[2]), int(parts[3]), parts[-1]))
+    return entries
+
+
+def header_field(installer, label):
+    out, _ = run("list", installer)
+    for line in out.splitlines():
+        if line.startswith(label + ":"):
+            return line.split(":", 1)[1].strip()
+    raise AssertionError(f"no '{label}' in mkdist list output")
+
+
+# ------------------------------------------------------------------ cases
+
+def case_round_trip(tmp):
+    """Build then extract gives back every byte, time and the read-only bit;
+    the 8192- and 8193-byte files are packed; unnamed folders stay unwritten."""
+    folders = make_tree(tmp)
+    out = os.path.join(tmp, "setup.exe")
+    build(tmp, out, folders)
+    entries = {e[4]: e for e in list_entries(out)}
+    check(entries["inc\\kesto.h"][1] == "packed" and entries["inc\\kesto.h"][2] == 8192, "8192-byte file packed")
+    check(entries["lib\\kesto.lib"][1] == "packed" and entries["lib\\kesto.lib"][2] == 8193, "8193-byte file packed")
+    check(entries["lib\\noise.bin"][1] == "stored", "incompressible file stored")
+    check(entries["empty.txt"][1] == "stored" and entries["empty.txt"][2] == 0, "empty file stored")
+    check(entries["kestownt.dll"][0] == 1, "folder 1 entry")
+    run("verify", out)
+
+    dest = os.path.join(tmp, "out")
+    run("extract", out, "--folder", f"0={dest}/0", "--folder", f"1={dest}/1")
+    for index, folder in folders.items():
+        want, got = tree_state(folder), tree_state(f"{dest}/{index}")
+        check(want.keys() == got.keys(), f"folder {index}: files {sorted(got)} != {sorted(want)}")
+        for name in want:
+            check(want[name][0] == got[name][0], f"{name}: contents differ")
+            check(want[name][1] == got[name][1], f"{name}: time {got[name][1]} != {want[name][1]}")
+            check(want[name][2] == got[name][2], f"{name}: owner-write {got[name][2]} != {want[name][2]}")
+
+    # Again into the same folders: every file, the read-only one too, is replaced.
+    write(f"{dest}/0/doc/readme.txt", b"changed")
+    run("extract", out, "--folder", f"0={dest}/0", "--folder", f"1={dest}/1")
+    check(tree_state(folders[0]) == tree_state(f"{dest}/0"), "second extraction into the same folder")
+
+    only0 = os.path.join(tmp, "only0")
+    run("extract", out, "--folder", f"0={only0}")
+    check(tree_state(only0).keys() == tree_state(folders[0]).keys(), "folder 0 alone")
+    check(not os.path.exists(os.path.join(tmp, "only0", "kestownt.dll")), "folder 1 not written")
+
+
+def case_header_figures(tmp):
+    """Every total and per-folder figure of the header is filled."""
+    folders = make_tree(tmp)
+    out = os.path.join(tmp, "setup.exe")
+    build(tmp, out, folders, "--java", "JRE1.6")
+    entries = list_entries(out)
+    check(header_field(out, "files") == str(len(entries)), "FileCount")
+    check(header_field(out, "unpacked size") == str(sum(e[2] for e in entries)), "TotalUnpackedSize")
+    check(header_field(out, "packed size") == str(sum(e[3] for e in entries)), "TotalPackedSize")
+    check(header_field(out, "java runtime") == "JRE1.6", "JavaRuntimeText")
+    check(header_field(out, "header offset") == "2048", "header at the first multiple of 1024 after the stub")
+    with open(out, "rb") as f:
+        data = f.read()
+    check(data[1500:2048] == bytes(548), "zero padding after the stub")
+    fixed = data[2048:2048 + HEADER_SIZE]
+    check(struct.unpack_from("<I", fixed, 272)[0] == 0xFFFFFFFF, "reserved word 272")
+    check(struct.unpack_from("<i", fixed, 276)[0] == -1, "single-file VolumeNumber")
+    records = struct.unpack_from("<I", fixed, 268)[0]
+    packed = struct.unpack_from("<I", fixed, 264)[0]
+    check(len(data) == 2048 + HEADER_SIZE + records + packed, "payload length = records + packed")
+    counts = struct.unpack_from("<16I", fixed, 284)
+    sizes = struct.unpack_from("<16I", fixed, 348)
+    check(counts[0] == sum(1 for e in entries if e[0] == 0) and counts[1] == 1 and sum(counts[2:]) == 0,
+          f"FolderFileCount {counts[:2]}")
+    check(sizes[1] == 50_000 and sum(sizes) == sum(e[2] for e in entries), "FolderUnpackedSize")
+    # A stub already a multiple of 1024 long: the header follows it directly.
+    stub = make_stub(os.path.join(tmp, "stub1024.exe"), 3072)
+    out2 = os.path.join(tmp, "setup2.exe")
+    build(tmp, out2, folders, stub=stub)
+    check(header_field(out2, "header offset") == "3072", "header right after a 3072-byte stub")
+
+
+def case_reproducible(tmp):
+    """The same inputs and build time give byte-identical installers, with any
+    number of packing threads; the build time comes from --build-time or
+    SOURCE_DATE_EPOCH."""
+    folders = make_tree(tmp)
+    a, b, c = (os.path.join(tmp, n) for n in ("a.exe", "b.exe", "c.exe"))
+    build(tmp, a, folders, "--jobs", "1")
+    build(tmp, b, folders, "--jobs", "3")
+    env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
+    build(tmp, c, folders, build_time=None, env=env)
+    with open(a, "rb") as fa, open(b, "rb") as fb, open(c, "rb") as fc:
+        da, db, dc = fa.read(), fb.read(), fc.read()
+    check(da == db, "two builds differ")
+    check(da == dc, "SOURCE_DATE_EPOCH build differs from --build-time")
+    check(header_field(a, "build time").endswith("(1700000000)"), "build time")
+
+
+def case_diskettes(tmp):
+    """A diskette set: the installer carries the header alone, the volumes
+    setup.001... carry header copies and the payload; extraction spans them."""
+    folders = make_tree(tmp)
+    out_dir = os.path.join(tmp, "disk")
+    os.makedirs(out_dir)
+    out = os.path.join(out_dir, "setup.exe")
+    volume_size = 16_384
+    stdout, _ = build(tmp, out, folders, "--volume-size", str(volume_size))
+    volumes = sorted(n for n in os.listdir(out_dir) if n.startswith("setup.0"))
+    check(len(volumes) >= 3, f"volumes {volumes}")
+    check(os.path.getsize(out) == 2048 + HEADER_SIZE, "installer holds no payload")
+    with open(out, "rb") as f:
+        f.seek(2048)
+        main_header = f.read(HEADER_SIZE)
+    check(struct.unpack_from("<i", main_header, 276)[0] != -1, "installer VolumeNumber is not -1")
+    payload = 0
+    for number, name in enumerate(volumes, 1):
+        path = os.path.join(out_dir, name)
+        check(name == f"setup.{number:03d}", f"volume name {name}")
+        size = os.path.getsize(path)
+        check(size <= volume_size, f"{name}: {size} bytes")
+        with open(path, "rb") as f:
+            copy = f.read(HEADER_SIZE)
+        check(struct.unpack_from("<i", copy, 276)[0] == number, f"{name}: volume number")
+        # Equal to the installer's header apart from VolumeNumber, VolumeExtra and HeaderCrc.
+        strip = lambda h: h[:276] + h[284:416] + h[418:]
+        check(strip(copy) == strip(main_header), f"{name}: header copy differs")
+        payload += size - HEADER_SIZE
+    records = struct.unpack_from("<I", main_header, 268)[0]
+    packed = struct.unpack_from("<I", main_header, 264)[0]
+    check(payload == records + packed, "volumes hold the whole payload")
+
+    run("verify", out)
+    check(len(list_entries(out)) == int(header_field(out, "files")), "list across volumes")
+    dest = os.path.join(tmp, "x")
+    run("extract", out, "--folder", f"0={dest}/0", "--folder", f"1={dest}/1")
+    for index, folder in folders.items():
+        check(tree_state(folder) == tree_state(f"{dest}/{index}"), f"folder {index} across volumes")
+
+    # Volumes out of order: the installer's own fault text.
+    os.rename(os.path.join(out_dir, "setup.002"), os.path.join(out_dir, "keep"))
+    os.rename(os.path.join(out_dir, "setup.003"), os.path.join(out_dir, "setup.002"))
+    _, err = run("verify", out, expect=1)
+    check("Corrupted file(s) (err=8)." in err, err)
+    os.rename(os.path.join(out_dir, "setup.002"), os.path.join(out_dir, "setup.003"))
+    _, err = run("extract", out, "--folder", f"0={tmp}/y", expect=1)
+    check("volume 2 of the diskette set is missing" in err and "setup.002" in err, err)
+
+
+def case_manifest(tmp):
+    """The manifest fixes the order, forces storing and adds delete entries."""
+    folders = make_tree(tmp)
+    manifest = os.path.join(tmp, "manifest.txt")
+    with open(manifest, "w") as f:
+        f.write("# order, stored, delete\n\n"
+                "file 1 kestownt.dll\n"
+                "store 0 lib/big.bin\n"
+                "delete 0 old\\obsolete.dll\n"
+                "delete 0 old\n"
+                "file 0 inc\\kesto.h   \n")
+    out = os.path.join(tmp, "setup.exe")
+    build(tmp, out, folders, "--manifest", manifest)
+    entries = list_entries(out)
+    check([e[4] for e in entries[:5]] == ["kestownt.dll", "lib\\big.bin", "old\\obsolete.dll", "old", "inc\\kesto.h"],
+          f"order {[e[4] for e in entries[:5]]}")
+    check(entries[1][1] == "stored" and entries[1][3] == 100_000, "forced store")
+    check(entries[2][1] == "delete" and entries[2][2] == 0, "delete entry")
+    check(len(entries) == 11, f"the other files follow: {len(entries)} entries")
+    check(entries[5][4] == "doc\\readme.txt", "rest in walk order")
+    run("verify", out)
+
+    dest = os.path.join(tmp, "x")
+    write(f"{dest}/old/obsolete.dll", b"old")
+    write(f"{dest}/keep.txt", b"keep")
+    run("extract", out, "--folder", f"0={dest}")
+    check(not os.path.exists(f"{dest}/old"), "delete entries removed the file and its empty folder")
+    check(os.path.exists(f"{dest}/keep.txt"), "other files stay")
+    check(tree_state(f"{dest}/lib")["big.bin"][0] == text_bytes(100_000, 4), "stored file written")
+
+
+BAD_MANIFESTS = [
+    ("copy 0 a.txt\n", "unknown keyword 'copy'"),
+    ("file 0 nothere.txt\n", "no file 'nothere.txt' in source folder 0"),
+    ("file 16 a.txt\n", "folder number: 16 is above 15"),
+    ("file 0 doc/readme.txt\nstore 0 doc\\readme.txt\n", "already listed on line 1"),
+    ("delete 0 ../up.txt\n", "has an empty, '.' or '..' part"),
+    ("delete 0 C:\\x\n", "holds a ':'"),
+    ("file 0\n", "needs a folder number and a name"),
+]
+
+
+def case_bad_manifest(tmp):
+    """Each faulty manifest line is named with its file and line."""
+    folders = make_tree(tmp)
+    for number, (content, message) in enumerate(BAD_MANIFESTS):
+        manifest = os.path.join(tmp, f"m{number}.txt")
+        with open(manifest, "w") as f:
+            f.write(content)
+        _, err = build(tmp, os.path.join(tmp, "out.exe"), folders, "--manifest", manifest, expect=1)
+        check(message in err and manifest in err, f"{content!r}: {err}")
+        check(len(err.strip().splitlines()) == 1, f"one line: {err}")
+
+
+def case_bad_input(tmp):
+    """Bad input: one line naming the file and the fault, non-zero exit, no output left."""
+    folders = make_tree(tmp)
+    out = os.path.join(tmp, "out.exe")
+    long_dir = os.path.join(tmp, "long")
+    write(os.path.join(long_dir, "d" * 200, "f" * 62), b"x")  # 263 characters with the separator
+    not_pe = os.path.join(tmp, "notpe.exe")
+    write(not_pe, b"MZ" + bytes(2000))
+    big = os.path.join(tmp, "big", "huge.bin")
+    os.makedirs(os.path.dirname(big))
+    with open(big, "wb") as f:
+        f.truncate(0x1_0000_0000)  # sparse, one byte more than a size field holds
+    installer = os.path.join(tmp, "ok.exe")
+    build(tmp, installer, folders)
+    stub_with_dist = installer
+    common = ["--product", "P", "--version", "V", "--platform", "X", "--board", "B", "--build-time", "1",
+              "--stub", make_stub(os.path.join(tmp, "stub.exe"))]
+    rows = [
+        (["build", "-o", out, *common, "--folder", f"0={tmp}/missing"], [f"{tmp}/missing", "source folder 0 missing"]),
+        (["build", "-o", out, *common, "--folder", f"0={folders[0]}/one.txt"], ["is not a folder"]),
+        (["build", "-o", out, *common, "--folder", f"0={long_dir}"], ["name too long for a record (263 characters, at most 261)"]),
+        (["build", "-o", out, *common, "--folder", f"16={folders[0]}"], ["folder number: 16 is above 15"]),
+        (["build", "-o", out, *common, "--folder", f"0={folders[0]}", "--folder", f"0={folders[1]}"], ["--folder 0 given twice"]),
+        (["build", "-o", out, *common, "--folder", f"0={os.path.dirname(big)}"], [big, "file larger than a distribution holds"]),
+        (["build", "-o", out, *common, "--stub", not_pe, "--folder", f"0={folders[0]}"], [not_pe, "not a PE executable"]),
+        (["build", "-o", out, *common, "--stub", stub_with_dist, "--folder", f"0={folders[0]}"], ["already carries a distribution"]),
+        (["build", "-o", out, *common, "--product", "P" * 64, "--folder", f"0={folders[0]}"], ["longer than 63 characters"]),
+        (["build", "-o", out, *common, "--folder", f"0={folders[0]}", "--volume-size", "1028"], ["more than its 1028-byte header"]),
+        (["build", "-o", out, *common], ["at least one --folder"]),
+        (["list", not_pe], [not_pe, "Can't find attachments (3)."]),
+        (["verify", not_pe], [not_pe, "Can't find attachments (3)."]),
+        (["extract", not_pe, "--folder", f"0={tmp}/x"], [not_pe, "Can't find attachments (3)."]),
+        (["verify", f"{tmp}/nothing.exe"], [f"{tmp}/nothing.exe", "cannot open"]),
+        (["extract", installer], ["at least one --folder"]),
+    ]
+    for args, messages in rows:
+        _, err = run(*args, expect=1)
+        for message in messages:
+            check(message in err, f"{args}: wanted '{message}' in: {err}")
+        check(len(err.strip().splitlines()) == 1, f"{args}: one line wanted: {err}")
+    check(not os.path.exists(out), "a failed build leaves no output")
+    check(not any(n.endswith("-tmp") for n in os.listdir(tmp)), "no temporary file left")
+
+
+def case_verify_faults(tmp):
+    """verify finds a flipped byte in a content, in a record and in the header,
+    and reports it in the installer's words."""
+    folders = make_tree(tmp)
+    out = os.path.join(tmp, "setup.exe")
+    build(tmp, out, folders)
+    with open(out, "rb") as f:
+        good = f.read()
+    first = 2048 + HEADER_SIZE
+    record_length = struct.unpack_from("<I", good, first)[0]
+    second = first + record_length + struct.unpack_from("<I", good, first + 16)[0]
+    rows = [
+        (first + record_length + 3, "Corrupted installation file(s) (err=4)."),  # first entry's contents
+        (first + 32, "Corrupted installation file(s) (err=6)."),                     # first record's FileTime
+        (second + 40, "Corrupted installation file(s) (err=6)."),                    # second record's name
+        (first + 1, "Corrupted installation file(s) (err=1)."),                      # record length above 300
+        (2048 + 500, "Attachments corrupted (3)."),                                   # header
+        (len(good) - 1, "Corrupted installation file(s) (err=4)."),                  # last contents byte
+    ]
+    for offset, message in rows:
+        bad = bytearray(good)
+        bad[offset] ^= 0x55
+        path = os.path.join(tmp, "bad.exe")
+        with open(path, "wb") as f:
+            f.write(bad)
+        _, err = run("verify", path, expect=1)
+        check(err.strip() == f"mkdist verify: {path}: {message}", f"offset {offset}: {err}")
+    # A cut-off payload: the contents end early.
+    with open(os.path.join(tmp, "short.exe"), "wb") as f:
+        f.write(good[:-10])
+    _, err = run("verify", os.path.join(tmp, "short.exe"), expect=1)
+    check("Corrupted installation file(s) (err=3)." in err, err)
+
+
+def case_help(tmp):
+    """Every command answers --help with its usage on stdout and exit 0."""
+    for command in ("build", "list", "verify", "extract"):
+        out, _ = run(command, "--help")
+        check(out.startswith(f"usage: mkdist {command}"), f"{command} --help: {out[:80]}")
+    out, _ = run("build", "--help")
+    check("delete N NAME" in out and "SOURCE_DATE_EPOCH" in out, "build help describes the manifest")
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        sys.exit(f"usage: {sys.argv[0]} MKDIST CASE   (cases: {', '.join(CASES)})")
+    MKDIST = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory(prefix="mkdist-test-") as tmp:
+        try:
+            CASES[sys.argv[2]](tmp)
+        finally:
+            for dirpath, dirs, files in os.walk(tmp):  # read-only files must not stop the clean-up
+                for name in dirs + files:
+                    os.chmod(os.path.join(dirpath, name), 0o755)
+    print(f"{sys.argv[2]}: ok")
