@@ -14,11 +14,12 @@ scripts/setup-deps.sh
 scripts/build-all.sh
 
 mkdist=build/native/bin/mkdist
+rm -rf "$out/kesto"
 samples/kesto-sdk/build.sh "$out/kesto"
 for installer in "$out/kesto/setup.exe" "$out/kesto/setup64.exe"; do
   "$mkdist" verify "$installer"
 done
-"$mkdist" list "$out/kesto/setup.exe" | head -n 20
+"$mkdist" list "$out/kesto/setup.exe"
 
 scripts/run-main-job-wine.sh "$out/main-job/setup64.png" "$out/kesto/setup64.exe"
 echo "main job: installers in $out/kesto, screenshot in $out/main-job/setup64.png"
