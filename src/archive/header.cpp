@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/crc16.h"
+#include "archive/little_endian.h"
 #include "platform/platform.h"
 #include "shell/reports.h"
 
@@ -22,21 +23,6 @@ const char kStoredSignature[kSignatureSize + 1] =
     "337758872578893973475063969447868207111293423143343558"
     "665013249770345071418384047770177906717411680875745810";
 static_assert(sizeof kStoredSignature == kSignatureSize + 1, "36 letters and 216 digits");
-
-uint32_t GetU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void PutU32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
 
 void GetText(const uint8_t* p, char (&text)[kHeaderTextSize]) {
   std::memcpy(text, p, kHeaderTextSize);

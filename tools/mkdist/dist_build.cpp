@@ -18,6 +18,7 @@
 #include "archive/crc16.h"
 #include "archive/entry.h"
 #include "archive/header.h"
+#include "archive/little_endian.h"
 #include "archive/payload_reader.h"
 #include "manifest.h"
 #include "pack.h"
@@ -151,18 +152,13 @@ void PutText(const std::string& text, const char* option, char (&field)[inst::kH
   std::memcpy(field, text.data(), text.size());
 }
 
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 // The stub must be a PE image, and must not carry a distribution already:
 // the installer takes the first header it finds.
 void CheckStub(const std::string& path, const std::vector<uint8_t>& stub) {
   const size_t size = stub.size();
   bool isPe = size >= 0x40 && stub[0] == 'M' && stub[1] == 'Z';
   if (isPe) {
-    const uint32_t peAt = GetU32(stub.data() + 0x3C);
+    const uint32_t peAt = inst::GetU32(stub.data() + 0x3C);
     isPe = peAt <= size - 4 && !std::memcmp(stub.data() + peAt, "PE\0\0", 4);
   }
   if (!isPe) FailFile(path, "the stub is not a PE executable (no MZ and PE signatures)");
