@@ -141,8 +141,6 @@ int DecodeCommand(int argc, char** argv) {
 }  // namespace
 
 int RunLh5(int argc, char** argv) {
-  // The decoder allocates through the platform backend.
-  inst::SetPlatform(inst::PosixPlatform());
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 2;

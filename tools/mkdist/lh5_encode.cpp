@@ -69,7 +69,6 @@ int EncodeCommand(int argc, char** argv) {
   if (!readOk) return Fail(inName, "read failed");
   if (input.size() > 0xFFFFFFF0u) return Fail(inName, "too large for a -lh5- entry (4 GiB or more)");
 
-  inst::SetPlatform(inst::PosixPlatform());
   inst::LzhDecoder* record = nullptr;
   if (inst::CreateDecoder(&record) != inst::kLzhOk) return Fail(inName, "out of memory");
   // Packed data never needs much more than the input; grow and retry if a

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ int Usage(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The core allocates and reaches files through the platform backend; commands
+  // that run the installer's engine replace it with their own table.
+  inst::SetPlatform(inst::PosixPlatform());
   if (argc < 2) return Usage(stderr);
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return Usage(stdout);
   for (const Command& command : kCommands) {
