@@ -68,19 +68,19 @@ void WriteTPLengths(BitWriter& w, const CodeSpec& code, int countBits, int speci
   }
 }
 
-void WriteCLengths(BitWriter& w, const BlockSpec& spec) {
-  if (spec.c.single) {
+void WriteCLengths(BitWriter& w, const BlockSpec& block) {
+  if (block.c.single) {
     w.Put(0, 9);
-    w.Put(spec.c.symbol, 9);
+    w.Put(block.c.symbol, 9);
     return;
   }
-  const std::vector<uint8_t>& lengths = spec.c.lengths;
+  const std::vector<uint8_t>& lengths = block.c.lengths;
   const size_t n = lengths.size();
   w.Put(static_cast<uint32_t>(n), 9);
   size_t i = 0;
   while (i < n) {
     if (lengths[i] != 0) {
-      PutCode(w, spec.t, lengths[i] + 2u);
+      PutCode(w, block.t, lengths[i] + 2u);
       ++i;
       continue;
     }
@@ -88,16 +88,16 @@ void WriteCLengths(BitWriter& w, const BlockSpec& spec) {
     while (i + run < n && lengths[i + run] == 0) ++run;
     i += run;
     if (run <= 2) {
-      for (size_t j = 0; j < run; ++j) PutCode(w, spec.t, 0);
+      for (size_t j = 0; j < run; ++j) PutCode(w, block.t, 0);
     } else if (run <= 18) {
-      PutCode(w, spec.t, 1);
+      PutCode(w, block.t, 1);
       w.Put(static_cast<uint32_t>(run - 3), 4);
     } else if (run == 19) {
-      PutCode(w, spec.t, 0);
-      PutCode(w, spec.t, 1);
+      PutCode(w, block.t, 0);
+      PutCode(w, block.t, 1);
       w.Put(15, 4);
     } else {
-      PutCode(w, spec.t, 2);
+      PutCode(w, block.t, 2);
       w.Put(static_cast<uint32_t>(run - 20), 9);
     }
   }
@@ -105,20 +105,20 @@ void WriteCLengths(BitWriter& w, const BlockSpec& spec) {
 
 }  // namespace
 
-void WriteBlockHead(BitWriter& w, const BlockSpec& spec) {
-  w.Put(spec.size, 16);
-  WriteTPLengths(w, spec.t, 5, 3);
-  WriteCLengths(w, spec);
-  WriteTPLengths(w, spec.p, 4, -1);
+void WriteBlockHead(BitWriter& w, const BlockSpec& block) {
+  w.Put(block.size, 16);
+  WriteTPLengths(w, block.t, 5, 3);
+  WriteCLengths(w, block);
+  WriteTPLengths(w, block.p, 4, -1);
 }
 
-void WriteSymbol(BitWriter& w, const BlockSpec& spec, uint32_t symbol) { PutCode(w, spec.c, symbol); }
+void WriteSymbol(BitWriter& w, const BlockSpec& block, uint32_t symbol) { PutCode(w, block.c, symbol); }
 
-void WriteDistance(BitWriter& w, const BlockSpec& spec, uint32_t distance) {
+void WriteDistance(BitWriter& w, const BlockSpec& block, uint32_t distance) {
   const uint32_t value = distance - 1;
   uint32_t p = 0;
   while ((value >> p) != 0) ++p;
-  PutCode(w, spec.p, p);
+  PutCode(w, block.p, p);
   if (p > 1) w.Put(value & ((1u << (p - 1)) - 1), static_cast<int>(p - 1));
 }
 
@@ -159,54 +159,54 @@ RandomStream MakeRandomStream(uint32_t seed, size_t size) {
   std::vector<uint8_t> window(8192, 0);  // the dictionary starts zeroed
   size_t produced = 0;
   while (produced < size) {
-    BlockSpec spec;
-    spec.size = 1 + rng() % 3000;
+    BlockSpec block;
+    block.size = 1 + rng() % 3000;
     // C code: a few literals and lengths, always including what we emit.
     const int cUsed = 2 + static_cast<int>(rng() % 200);
-    spec.c.lengths = RandomCompleteCode(rng(), 510, cUsed);
+    block.c.lengths = RandomCompleteCode(rng(), 510, cUsed);
     if (rng() % 16 == 0) {
-      spec.c.single = true;
-      spec.c.symbol = rng() % 510;
-      spec.c.lengths.assign(510, 0);
+      block.c.single = true;
+      block.c.symbol = rng() % 510;
+      block.c.lengths.assign(510, 0);
     }
     // P code over all 14 distance classes, or a single class.
-    spec.p.lengths = RandomCompleteCode(rng(), 14, 2 + static_cast<int>(rng() % 13));
+    block.p.lengths = RandomCompleteCode(rng(), 14, 2 + static_cast<int>(rng() % 13));
     if (rng() % 8 == 0) {
-      spec.p.single = true;
-      spec.p.symbol = rng() % 14;
+      block.p.single = true;
+      block.p.symbol = rng() % 14;
     }
     // T code that covers every length the C code uses plus the run symbols.
     std::vector<uint8_t> tLengths = RandomCompleteCode(rng(), 19, 19);
-    spec.t.lengths = tLengths;
+    block.t.lengths = tLengths;
     // Trim trailing zero C lengths (the count says how many are sent).
-    if (!spec.c.single) {
-      while (!spec.c.lengths.empty() && spec.c.lengths.back() == 0) spec.c.lengths.pop_back();
+    if (!block.c.single) {
+      while (!block.c.lengths.empty() && block.c.lengths.back() == 0) block.c.lengths.pop_back();
     } else {
-      spec.c.lengths.clear();
+      block.c.lengths.clear();
     }
-    while (!spec.p.single && !spec.p.lengths.empty() && spec.p.lengths.back() == 0) spec.p.lengths.pop_back();
-    if (spec.p.single) spec.p.lengths.clear();
-    WriteBlockHead(w, spec);
+    while (!block.p.single && !block.p.lengths.empty() && block.p.lengths.back() == 0) block.p.lengths.pop_back();
+    if (block.p.single) block.p.lengths.clear();
+    WriteBlockHead(w, block);
 
     std::vector<uint32_t> cSymbols;
-    if (spec.c.single) {
-      cSymbols.push_back(spec.c.symbol);
+    if (block.c.single) {
+      cSymbols.push_back(block.c.symbol);
     } else {
-      for (size_t s = 0; s < spec.c.lengths.size(); ++s) {
-        if (spec.c.lengths[s]) cSymbols.push_back(static_cast<uint32_t>(s));
+      for (size_t s = 0; s < block.c.lengths.size(); ++s) {
+        if (block.c.lengths[s]) cSymbols.push_back(static_cast<uint32_t>(s));
       }
     }
     std::vector<uint32_t> pClasses;
-    if (spec.p.single) {
-      pClasses.push_back(spec.p.symbol);
+    if (block.p.single) {
+      pClasses.push_back(block.p.symbol);
     } else {
-      for (size_t s = 0; s < spec.p.lengths.size(); ++s) {
-        if (spec.p.lengths[s]) pClasses.push_back(static_cast<uint32_t>(s));
+      for (size_t s = 0; s < block.p.lengths.size(); ++s) {
+        if (block.p.lengths[s]) pClasses.push_back(static_cast<uint32_t>(s));
       }
     }
-    for (uint32_t i = 0; i < spec.size; ++i) {
+    for (uint32_t i = 0; i < block.size; ++i) {
       const uint32_t symbol = cSymbols[rng() % cSymbols.size()];
-      WriteSymbol(w, spec, symbol);
+      WriteSymbol(w, block, symbol);
       if (symbol < 256) {
         window[produced % 8192] = static_cast<uint8_t>(symbol);
         out.expected.push_back(static_cast<uint8_t>(symbol));
@@ -216,7 +216,7 @@ RandomStream MakeRandomStream(uint32_t seed, size_t size) {
       const uint32_t p = pClasses[rng() % pClasses.size()];
       uint32_t value = p == 0 ? 0 : (1u << (p - 1)) | (p > 1 ? rng() & ((1u << (p - 1)) - 1) : 0);
       const uint32_t distance = value + 1;
-      WriteDistance(w, spec, distance);
+      WriteDistance(w, block, distance);
       for (uint32_t k = 0; k < symbol - 253; ++k) {
         const uint8_t byte = window[(produced + 8192 - distance) % 8192];
         window[produced % 8192] = byte;

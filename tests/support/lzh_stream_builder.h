@@ -40,13 +40,13 @@ struct BlockSpec {
 };
 
 // Writes the block size and the T, C and P codes. C lengths are written
-// through the T code given in spec.t (zero runs with T symbols 0, 1, 2).
+// through the T code given in block.t (zero runs with T symbols 0, 1, 2).
 // A length list is written up to its last entry (count = lengths.size()).
-void WriteBlockHead(BitWriter& w, const BlockSpec& spec);
+void WriteBlockHead(BitWriter& w, const BlockSpec& block);
 
 // Writes one C symbol / one distance (1..8192 bytes back) of the block.
-void WriteSymbol(BitWriter& w, const BlockSpec& spec, uint32_t symbol);
-void WriteDistance(BitWriter& w, const BlockSpec& spec, uint32_t distance);
+void WriteSymbol(BitWriter& w, const BlockSpec& block, uint32_t symbol);
+void WriteDistance(BitWriter& w, const BlockSpec& block, uint32_t distance);
 
 // Code lengths of a random complete prefix code over `used` distinct random
 // symbols of an alphabet of `symbols` (at most 16 bits long).

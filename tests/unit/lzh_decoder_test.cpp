@@ -88,18 +88,18 @@ Outcome Decode(const std::vector<uint8_t>& stream, size_t size, std::vector<size
 // A block whose C code covers all 510 symbols, whose T code covers all 19 and
 // whose P code covers all 14, so any literal and any match can be written.
 BlockSpec FullBlock(uint32_t seed, uint32_t size) {
-  BlockSpec spec;
-  spec.size = size;
-  spec.t.lengths = lzhtest::RandomCompleteCode(seed, 19, 19);
-  spec.c.lengths = lzhtest::RandomCompleteCode(seed + 1, 510, 510);
-  spec.p.lengths = lzhtest::RandomCompleteCode(seed + 2, 14, 14);
-  return spec;
+  BlockSpec block;
+  block.size = size;
+  block.t.lengths = lzhtest::RandomCompleteCode(seed, 19, 19);
+  block.c.lengths = lzhtest::RandomCompleteCode(seed + 1, 510, 510);
+  block.p.lengths = lzhtest::RandomCompleteCode(seed + 2, 14, 14);
+  return block;
 }
 
-void Literal(BitWriter& w, const BlockSpec& spec, uint8_t byte) { lzhtest::WriteSymbol(w, spec, byte); }
-void Match(BitWriter& w, const BlockSpec& spec, int length, int distance) {
-  lzhtest::WriteSymbol(w, spec, static_cast<uint32_t>(length + 253));
-  lzhtest::WriteDistance(w, spec, static_cast<uint32_t>(distance));
+void Literal(BitWriter& w, const BlockSpec& block, uint8_t byte) { lzhtest::WriteSymbol(w, block, byte); }
+void Match(BitWriter& w, const BlockSpec& block, int length, int distance) {
+  lzhtest::WriteSymbol(w, block, static_cast<uint32_t>(length + 253));
+  lzhtest::WriteDistance(w, block, static_cast<uint32_t>(distance));
 }
 
 TEST(LzhDecoderHandles, CreateAndDestroyFollowTheHandleRules) {
@@ -210,13 +210,13 @@ TEST(LzhDecoderEdges, SingleSymbolCodesTakeNoBits) {
 }
 
 TEST(LzhDecoderEdges, DistanceClassesReachOneTwoAndUpTo8192Back) {
-  const BlockSpec spec = FullBlock(5, 8192 + 7);
+  const BlockSpec block = FullBlock(5, 8192 + 7);
   BitWriter w;
-  lzhtest::WriteBlockHead(w, spec);
+  lzhtest::WriteBlockHead(w, block);
   std::vector<uint8_t> expected;
   for (int i = 0; i < 8192; ++i) {
     const uint8_t b = static_cast<uint8_t>((i * 7 + i / 256) & 0xFF);
-    Literal(w, spec, b);
+    Literal(w, block, b);
     expected.push_back(b);
   }
   struct M {
@@ -224,7 +224,7 @@ TEST(LzhDecoderEdges, DistanceClassesReachOneTwoAndUpTo8192Back) {
   };
   // Class 0 (1 back), class 1 (2 back), class 13 at its ends (4097, 8192).
   for (M m : {M{5, 1}, M{6, 2}, M{9, 4097}, M{256, 8192}, M{3, 8192}, M{20, 4097}, M{3, 3}}) {
-    Match(w, spec, m.length, m.distance);
+    Match(w, block, m.length, m.distance);
     for (int k = 0; k < m.length; ++k) expected.push_back(expected[expected.size() - static_cast<size_t>(m.distance)]);
   }
   const Outcome o = Decode(w.Bytes(), expected.size());
@@ -234,33 +234,33 @@ TEST(LzhDecoderEdges, DistanceClassesReachOneTwoAndUpTo8192Back) {
 // Codes of every length from 1 to 16 in all three codes, so lookups of codes
 // longer than the direct tables (C: 13-16 bits, T and P: 9-16 bits) walk the tree.
 TEST(LzhDecoderEdges, CodesUpTo16BitsWalkTheTree) {
-  BlockSpec spec;
-  spec.size = 6000 + 14;
+  BlockSpec block;
+  block.size = 6000 + 14;
   // T: lengths 1-12, 14, 14, 15, 15, 15, 16, 16 (a complete code of 19).
   const uint8_t tLengths[19] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 14, 15, 15, 15, 16, 16};
   // Put the longest T codes on the C lengths used most (3 = length 1, ...).
   const int tOrder[19] = {0, 1, 2, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3};
-  spec.t.lengths.assign(19, 0);
-  for (int i = 0; i < 19; ++i) spec.t.lengths[static_cast<size_t>(tOrder[i])] = tLengths[i];
+  block.t.lengths.assign(19, 0);
+  for (int i = 0; i < 19; ++i) block.t.lengths[static_cast<size_t>(tOrder[i])] = tLengths[i];
   // C: 'a'..'o' lengths 1-15, 'p' and the match length 5 (symbol 258) 16.
-  spec.c.lengths.assign(259, 0);
-  for (int i = 0; i < 15; ++i) spec.c.lengths[static_cast<size_t>('a' + i)] = static_cast<uint8_t>(i + 1);
-  spec.c.lengths['p'] = 16;
-  spec.c.lengths[258] = 16;
+  block.c.lengths.assign(259, 0);
+  for (int i = 0; i < 15; ++i) block.c.lengths[static_cast<size_t>('a' + i)] = static_cast<uint8_t>(i + 1);
+  block.c.lengths['p'] = 16;
+  block.c.lengths[258] = 16;
   // P: class p has length p + 1 up to class 11, classes 12 and 13 length 13.
-  spec.p.lengths.assign(14, 0);
-  for (int p = 0; p < 14; ++p) spec.p.lengths[static_cast<size_t>(p)] = static_cast<uint8_t>(p < 12 ? p + 1 : 13);
+  block.p.lengths.assign(14, 0);
+  for (int p = 0; p < 14; ++p) block.p.lengths[static_cast<size_t>(p)] = static_cast<uint8_t>(p < 12 ? p + 1 : 13);
   BitWriter w;
-  lzhtest::WriteBlockHead(w, spec);
+  lzhtest::WriteBlockHead(w, block);
   std::vector<uint8_t> expected;
   for (int i = 0; i < 6000; ++i) {
     const uint8_t b = static_cast<uint8_t>('a' + (i * 7) % 16);
-    Literal(w, spec, b);
+    Literal(w, block, b);
     expected.push_back(b);
   }
   for (int p = 0; p < 14; ++p) {
     const int distance = p == 0 ? 1 : (1 << (p - 1)) + p + 1;  // one distance of each class
-    Match(w, spec, 5, distance);
+    Match(w, block, 5, distance);
     for (int k = 0; k < 5; ++k) {
       const long from = static_cast<long>(expected.size()) - distance;
       expected.push_back(from < 0 ? 0 : expected[static_cast<size_t>(from)]);
@@ -271,12 +271,12 @@ TEST(LzhDecoderEdges, CodesUpTo16BitsWalkTheTree) {
 }
 
 TEST(LzhDecoderEdges, MatchesReachingBeforeTheStartReadZeros) {
-  const BlockSpec spec = FullBlock(9, 3);
+  const BlockSpec block = FullBlock(9, 3);
   BitWriter w;
-  lzhtest::WriteBlockHead(w, spec);
-  Literal(w, spec, 'a');
-  Match(w, spec, 10, 5);
-  Literal(w, spec, 'b');
+  lzhtest::WriteBlockHead(w, block);
+  Literal(w, block, 'a');
+  Match(w, block, 10, 5);
+  Literal(w, block, 'b');
   const std::vector<uint8_t> expected = {'a', 0, 0, 0, 0, 'a', 0, 0, 0, 0, 'a', 'b'};
   EXPECT_EQ(Decode(w.Bytes(), expected.size()).bytes, expected);
 }
@@ -287,18 +287,18 @@ TEST(LzhDecoderEdges, MatchCrossingTheCallBoundaryCarriesOn) {
   };
   for (Case c : {Case{8190, 10, 3}, Case{8191, 256, 1}, Case{8189, 3, 8192}, Case{8192 - 256, 256, 300},
                  Case{2 * 8192 - 5, 200, 8000}}) {
-    const BlockSpec spec = FullBlock(11, static_cast<uint32_t>(c.literals + 2));
+    const BlockSpec block = FullBlock(11, static_cast<uint32_t>(c.literals + 2));
     BitWriter w;
-    lzhtest::WriteBlockHead(w, spec);
+    lzhtest::WriteBlockHead(w, block);
     std::vector<uint8_t> expected;
     for (int i = 0; i < c.literals; ++i) {
       const uint8_t b = static_cast<uint8_t>(i % 251);
-      Literal(w, spec, b);
+      Literal(w, block, b);
       expected.push_back(b);
     }
-    Match(w, spec, c.length, c.distance);
+    Match(w, block, c.length, c.distance);
     for (int k = 0; k < c.length; ++k) expected.push_back(expected[expected.size() - static_cast<size_t>(c.distance)]);
-    Literal(w, spec, 'z');
+    Literal(w, block, 'z');
     expected.push_back('z');
     SCOPED_TRACE(c.literals);
     EXPECT_EQ(Decode(w.Bytes(), expected.size()).bytes, expected);
@@ -410,10 +410,10 @@ TEST(LzhDecoderBadTables, FailAndStayFailed) {
 }
 
 TEST(LzhDecoderBadTables, LaterBlockFailsAfterGoodOutput) {
-  const BlockSpec spec = FullBlock(21, 9000);
+  const BlockSpec block = FullBlock(21, 9000);
   BitWriter w;
-  lzhtest::WriteBlockHead(w, spec);
-  for (int i = 0; i < 9000; ++i) Literal(w, spec, static_cast<uint8_t>(i));
+  lzhtest::WriteBlockHead(w, block);
+  for (int i = 0; i < 9000; ++i) Literal(w, block, static_cast<uint8_t>(i));
   w.Put(5, 16), w.Put(20, 5);  // next head: T count 20
   const Outcome o = Decode(w.Bytes(), 20000);
   EXPECT_EQ(o.results, (std::vector<int>{0, inst::kLzhBadTable}));

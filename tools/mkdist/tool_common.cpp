@@ -41,10 +41,10 @@ FolderArg ParseFolderArg(const std::string& text) {
   if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
     Fail("--folder " + text + ": expected N=DIR");
   }
-  FolderArg spec;
-  spec.index = static_cast<int>(ParseNumber(text.substr(0, equals), 15, "--folder " + text + ": folder number"));
-  spec.dir = text.substr(equals + 1);
-  return spec;
+  FolderArg folderSpec;
+  folderSpec.index = static_cast<int>(ParseNumber(text.substr(0, equals), 15, "--folder " + text + ": folder number"));
+  folderSpec.dir = text.substr(equals + 1);
+  return folderSpec;
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
