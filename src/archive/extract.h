@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-namespace inst {
+#include "shell/page_result.h"
 
-constexpr int kPageNext = 103;
+namespace inst {
 
 struct ExtractOptions {
   bool CollectPaths;    // every written file's path goes to the front of g_install.InstalledFiles
