@@ -10,6 +10,8 @@
 #  - per file: mklzh packs every file as its own member (an installer's case);
 #    speed is the encoder's own CPU time; besides default and best, the
 #    reference mode (the format's first encoders' plain scheme) as yardstick;
+#    a classic encoder of the format (jlha, Debian's jlha-utils) packs the same
+#    files as the peer to beat; its CPU time includes the Java start-up;
 #  - one stream: the corpus files concatenated in path order, packed by
 #    `mkdist lh5 encode` and by gzip; speed is the process's CPU time
 #    (the machine is shared, so wall time would count others' work).
@@ -18,6 +20,7 @@
 # GZIP_PER_FILE=1 adds gzip -9 per file (2700 processes: slow).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+"$here/../scripts/setup-deps.sh" "$here/apt-packages.txt"
 build=${1:-build/native}
 corpus=${2:-/tmp/kesto-corpus}
 [ -d "$corpus" ] || sh "$here/make-corpus.sh" "$corpus" >/dev/null
@@ -63,8 +66,19 @@ for mode in ('reference', 'default', 'best'):
     out = subprocess.run([mklzh, '--stats'] + flags + [archive, corpus], check=True,
                          capture_output=True, text=True).stdout.split()
     packed, secs = int(out[out.index('packed') + 1]), float(out[out.index('encode') + 1])
-    subprocess.run(['lha', 'tq', archive], check=True)
+    subprocess.run(['lhasa', 'tq', archive], check=True)
     rows.append(('per file', 'lh5 ' + mode, packed, secs))
+
+# The classic peer, on the same files (method 5 = -lh5-).
+archive = os.path.join(work, 'classic.lzh')
+names = [os.path.relpath(f, corpus) for f in files]
+t0 = child_cpu()
+subprocess.run(['jlha', 'ao5q2', archive] + names, check=True, cwd=corpus, stdout=subprocess.DEVNULL)
+secs = child_cpu() - t0
+subprocess.run(['lhasa', 'tq', archive], check=True)
+listing = subprocess.run(['lhasa', 'v', archive], check=True, capture_output=True, text=True).stdout
+total_line = next(line for line in listing.splitlines() if line.lstrip().startswith('Total'))
+rows.append(('per file', 'jlha -lh5-', int(total_line.split()[3]), secs))
 
 if gzip_per_file:
     packed = 0
@@ -104,4 +118,7 @@ for view in ('per file', 'one stream'):
     print('%s: best is %.2f%% smaller than default' % (view, 100.0 * (d - b) / d))
 r, d = ratio('per file', 'lh5 reference'), ratio('per file', 'lh5 default')
 print('per file: default is %.2f%% smaller than reference' % (100.0 * (r - d) / r))
+c, b = ratio('per file', 'jlha -lh5-'), ratio('per file', 'lh5 best')
+print('per file: default is %.2f%% and best %.2f%% smaller than the classic jlha' %
+      (100.0 * (c - d) / c, 100.0 * (c - b) / c))
 PY

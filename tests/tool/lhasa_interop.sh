@@ -46,7 +46,7 @@ for mode in default best; do
   [ "$mode" = best ] && flag=--best
   archive="$work/$mode.lzh"
   "$mklzh" $flag "$archive" "$work/in"
-  lha xqw="$work/out_$mode" "$archive"
+  lhasa xqw="$work/out_$mode" "$archive"
   count=0
   for f in "$work"/in/*; do
     name=$(basename "$f")
