@@ -18,6 +18,7 @@
 #include "shell/install_state.h"
 #include "support/distribution_fixture.h"
 #include "support/fake_platform.h"
+#include "support/windows_facts.h"
 #include "support/temp_dir.h"
 #include "winsvc/windows_version.h"
 
@@ -45,18 +46,6 @@ Bytes Contents(size_t size, unsigned seed = 1) {
   return bytes;
 }
 
-inst::WindowsFacts Facts(uint32_t platform, uint32_t major, uint32_t minor, uint16_t processor,
-                         uint32_t build = 0) {
-  inst::WindowsFacts facts{};
-  facts.versionRecordSize = 148;
-  facts.platformId = platform;
-  facts.majorVersion = major;
-  facts.minorVersion = minor;
-  facts.buildNumber = build;
-  facts.processorArchitecture = processor;
-  return facts;
-}
-
 // A record made field by field, with whatever contents follow it.
 Bytes RawEntry(inst::EntryRecord record, const Bytes& body) {
   record.PackedSize = static_cast<uint32_t>(body.size());
@@ -79,7 +68,7 @@ class Extraction : public ::testing::Test {
     inst::g_install.ComponentSelected[0] = 1;
     inst::g_install.ComponentSelected[1] = 1;
     inst::g_install.ExpressMode = 0;
-    fake.windowsFacts = Facts(inst::kPlatformNt, 10, 0, inst::kProcessorX64, 19045);
+    fake.windowsFacts = Facts(inst::kPlatformNt, 10, 0, 19045, inst::kProcessorX64);
     inst::ForgetWindowsFacts();
     fake.shown.clear();
     fake.answers.clear();
@@ -706,13 +695,13 @@ TEST_F(Extraction, DriverFolderFilterAcrossReleases) {
     inst::WindowsFacts facts;
     std::vector<std::string> written;  // of Win95, WIN7, Win7x64, WinXP, Win10x64, Win11
   } rows[] = {
-      {"Windows 7 x64", Facts(inst::kPlatformNt, 6, 1, inst::kProcessorX64),
+      {"Windows 7 x64", Facts(inst::kPlatformNt, 6, 1, 0, inst::kProcessorX64),
        {"drivers/WIN7/k.sys", "drivers/Win7x64/k.sys"}},
-      {"Windows 95", Facts(inst::kPlatformWin9x, 4, 0, inst::kProcessorX86), {"drivers/Win95/k.sys"}},
-      {"Windows XP", Facts(inst::kPlatformNt, 5, 1, inst::kProcessorX86), {"drivers/WinXP/k.sys"}},
-      {"Windows 10 x64", Facts(inst::kPlatformNt, 10, 0, inst::kProcessorX64, 19045), {"drivers/Win10x64/k.sys"}},
-      {"Windows 11 x64", Facts(inst::kPlatformNt, 10, 0, inst::kProcessorX64, 22631), {"drivers/Win11/k.sys"}},
-      {"ARM64: no release", Facts(inst::kPlatformNt, 10, 0, inst::kProcessorArm64, 22631),
+      {"Windows 95", Facts(inst::kPlatformWin9x, 4, 0, 0, inst::kProcessorX86), {"drivers/Win95/k.sys"}},
+      {"Windows XP", Facts(inst::kPlatformNt, 5, 1, 0, inst::kProcessorX86), {"drivers/WinXP/k.sys"}},
+      {"Windows 10 x64", Facts(inst::kPlatformNt, 10, 0, 19045, inst::kProcessorX64), {"drivers/Win10x64/k.sys"}},
+      {"Windows 11 x64", Facts(inst::kPlatformNt, 10, 0, 22631, inst::kProcessorX64), {"drivers/Win11/k.sys"}},
+      {"ARM64: no release", Facts(inst::kPlatformNt, 10, 0, 22631, inst::kProcessorArm64),
        {"drivers/WIN7/k.sys", "drivers/Win10x64/k.sys", "drivers/Win11/k.sys", "drivers/Win7x64/k.sys",
         "drivers/Win95/k.sys", "drivers/WinXP/k.sys"}},
   };
@@ -743,7 +732,7 @@ TEST_F(Extraction, DriverFolderFilterAcrossReleases) {
   // A foreign driver folder that exists already is written into; without the
   // filter every folder is written.
   fs::remove_all(dest.path());
-  fake.windowsFacts = Facts(inst::kPlatformNt, 6, 1, inst::kProcessorX64);
+  fake.windowsFacts = Facts(inst::kPlatformNt, 6, 1, 0, inst::kProcessorX64);
   inst::ForgetWindowsFacts();
   fs::create_directories(dest / "sdk/drivers/WinXP");
   Load(d);
@@ -756,7 +745,7 @@ TEST_F(Extraction, DriverFolderFilterAcrossReleases) {
 }
 
 TEST_F(Extraction, ForeignDriverFolderRule) {
-  fake.windowsFacts = Facts(inst::kPlatformNt, 6, 1, inst::kProcessorX64);
+  fake.windowsFacts = Facts(inst::kPlatformNt, 6, 1, 0, inst::kProcessorX64);
   inst::ForgetWindowsFacts();
   struct Row {
     const char* path;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/windows_facts.h"
 #include "winsvc/windows_version.h"
 
 namespace {
@@ -15,18 +16,6 @@ constexpr uint16_t kX86 = inst::kProcessorX86;
 constexpr uint16_t kX64 = inst::kProcessorX64;
 constexpr uint16_t kArm64 = inst::kProcessorArm64;
 constexpr int kNone = -1;  // no exclusive release holds
-
-WindowsFacts Facts(uint32_t platform, uint32_t major, uint32_t minor, uint32_t build, uint16_t processor,
-                   uint32_t recordSize = 148) {
-  WindowsFacts facts{};
-  facts.versionRecordSize = recordSize;
-  facts.platformId = platform;
-  facts.majorVersion = major;
-  facts.minorVersion = minor;
-  facts.buildNumber = build;
-  facts.processorArchitecture = processor;
-  return facts;
-}
 
 struct ReleaseCase {
   const char* label;
