@@ -9,8 +9,8 @@
 #include "archive/lzh_decoder.h"
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
-#include "shell/install_state.h"
-#include "shell/reports.h"
+#include "core/install_state.h"
+#include "core/reports.h"
 #include "winsvc/paths.h"
 #include "winsvc/windows_version.h"
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "shell/page_result.h"
+#include "core/page_result.h"
 
 namespace inst {
 

@@ -6,7 +6,7 @@
 #include "archive/crc16.h"
 #include "archive/little_endian.h"
 #include "platform/platform.h"
-#include "shell/reports.h"
+#include "core/reports.h"
 
 namespace inst {
 

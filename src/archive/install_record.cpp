@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/install_state.h"
+#include "core/install_state.h"
 #include "text/text.h"
 
 namespace inst {

@@ -5,8 +5,8 @@
 
 #include "archive/header.h"
 #include "platform/platform.h"
-#include "shell/install_state.h"
-#include "shell/reports.h"
+#include "core/install_state.h"
+#include "core/reports.h"
 
 namespace inst {
 

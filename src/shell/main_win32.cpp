@@ -7,9 +7,9 @@
 
 #include "archive/header.h"
 #include "platform/platform.h"
-#include "shell/install_state.h"
+#include "core/install_state.h"
 #include "shell/main_window.h"
-#include "shell/reports.h"
+#include "core/reports.h"
 #include "text/text.h"
 
 namespace inst {

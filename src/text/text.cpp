@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "text/format.h"
-#include "shell/reports.h"
+#include "core/reports.h"
 
 namespace inst {
 

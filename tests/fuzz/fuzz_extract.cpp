@@ -24,7 +24,7 @@
 #include "archive/extract.h"
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
-#include "shell/install_state.h"
+#include "core/install_state.h"
 #include "winsvc/windows_version.h"
 
 // A fatal report leaves its blocks to the end of the process, as it should;

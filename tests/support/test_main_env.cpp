@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "shell/install_state.h"
+#include "core/install_state.h"
 
 namespace {
 

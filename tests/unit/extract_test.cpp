@@ -15,7 +15,7 @@
 #include "archive/extract.h"
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
-#include "shell/install_state.h"
+#include "core/install_state.h"
 #include "support/distribution_fixture.h"
 #include "support/fake_platform.h"
 #include "support/windows_facts.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/install_state.h"
+#include "core/install_state.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 

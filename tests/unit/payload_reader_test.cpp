@@ -9,7 +9,7 @@
 
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
-#include "shell/install_state.h"
+#include "core/install_state.h"
 #include "support/distribution_fixture.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "shell/install_state.h"
-#include "shell/reports.h"
+#include "core/install_state.h"
+#include "core/reports.h"
 #include "support/fake_platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "archive/extract.h"
 #include "platform/platform.h"
-#include "shell/install_state.h"
+#include "core/install_state.h"
 #include "tool_platform.h"
 
 namespace mkdist {

@@ -7,7 +7,7 @@
 #include "archive/payload_reader.h"
 #include "dist_build.h"
 #include "platform/platform.h"
-#include "shell/install_state.h"
+#include "core/install_state.h"
 #include "tool_common.h"
 
 namespace mkdist {

@@ -1,4 +1,4 @@
-#include "shell/install_state.h"
+#include "core/install_state.h"
 
 namespace inst {
 

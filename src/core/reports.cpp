@@ -1,4 +1,4 @@
-#include "shell/reports.h"
+#include "core/reports.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "text/format.h"
-#include "shell/install_state.h"
+#include "core/install_state.h"
 #include "text/text.h"
 
 namespace inst {

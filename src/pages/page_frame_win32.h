@@ -1,0 +1,30 @@
+// What every wizard page shares: the frame applied when a page opens, the
+// Back/Next and ExpressMode rules, and the cancel confirmation. A page's
+// dialog procedure calls these and keeps its own rules in portable functions.
+#pragma once
+
+#include <windows.h>
+
+namespace inst {
+
+// Runs the template modally over the main window with param as the creation
+// parameter; returns the dialog's result (the PageResult; 0 or -1 when the
+// page could not be shown or created).
+INT_PTR RunPage(const char* templateName, DLGPROC procedure, LPARAM param);
+
+// Class icons (big and small) and the caption.
+void ApplyPageFrame(HWND page);
+
+// Back (102) enabled exactly when CurrentState differs from PreviousState,
+// Next (103) exactly when CurrentState differs from NextState.
+void ApplyBackNextRule(HWND page);
+
+// In ExpressMode ends the page with Next at once; true when it did.
+bool ApplyExpressRule(HWND page);
+
+// Cancel (control 2, also Esc) and the close box: asks "Terminate
+// installation?" and ends the page with 124 on Yes. True when message was one
+// of these (handled, whatever the answer).
+bool HandlePageCancel(HWND page, UINT message, WPARAM wParam);
+
+}  // namespace inst
