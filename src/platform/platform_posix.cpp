@@ -225,6 +225,11 @@ const Platform kPosixPlatform = {
     .ProgressEnd = ProgressEnd,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
+    // shell: none on POSIX
+    .ShellSpecialFolderPath = nullptr,
+    .ShellFolderPath = nullptr,
+    .ShellBrowseFolder = nullptr,
+    .ShellOpen = nullptr,
     // streaming extraction
     .ReplaceFile = ReplaceFile,
 };
