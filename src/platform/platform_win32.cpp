@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/shell_backend.h"
 #include "platform/winsvc_backend.h"
 #include "shell/progress.h"
 
@@ -162,6 +163,11 @@ const Platform kWin32Platform = {
     .ProgressEnd = CloseProgressPage,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
+    // shell (platform/shell_backend.h)
+    .ShellSpecialFolderPath = Win32ShellSpecialFolderPath,
+    .ShellFolderPath = Win32ShellFolderPath,
+    .ShellBrowseFolder = Win32ShellBrowseFolder,
+    .ShellOpen = Win32ShellOpen,
 };
 
 }  // namespace
