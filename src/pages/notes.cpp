@@ -2,6 +2,7 @@
 
 #include "text/text.h"
 #include "winsvc/paths.h"
+#include "winsvc/shell.h"
 
 namespace inst {
 
@@ -34,10 +35,10 @@ constexpr NotesFile kNotesFiles[] = {
 
 }  // namespace
 
-void OpenNotesFiles(const char* sdkFolder, void (*open)(const char* path)) {
+void OpenNotesFiles(const char* sdkFolder, WindowHandle owner) {
   for (const NotesFile& file : kNotesFiles) {
     char* path = JoinTexts({sdkFolder, file.name});
-    if (!file.onlyWhenPresent || IsPlainFile(path)) open(path);
+    if (!file.onlyWhenPresent || IsPlainFile(path)) OpenWithShell(owner, path);
     FreeAndClear(&path);
   }
 }

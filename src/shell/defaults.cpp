@@ -5,6 +5,7 @@
 #include "core/install_state.h"
 #include "text/text.h"
 #include "winsvc/paths.h"
+#include "winsvc/shell.h"
 #include "winsvc/windows_version.h"
 
 namespace inst {
@@ -31,7 +32,8 @@ const char* FindOption(int argc, const char* const* argv, const char* option) {
   return nullptr;
 }
 
-void ApplyDefaults(const char* programFiles, int argc, const char* const* argv) {
+void ApplyDefaults(int argc, const char* const* argv) {
+  char* programFiles = GetSpecialFolder(kCsidlProgramFiles);
   const char* base = programFiles ? programFiles : kFallbackProgramFiles;
   char* sdk = g_install.DestFolders[0];
   sdk[0] = '\0';
@@ -41,6 +43,7 @@ void ApplyDefaults(const char* programFiles, int argc, const char* const* argv) 
   if (IsDirectory(kOldStyleFolder) || !IsDirectory(base) || IsWin95() || IsWin98() || IsWinME()) {
     std::strcpy(sdk, kOldStyleFolder);
   }
+  FreeAndClear(&programFiles);
   g_install.ComponentSelected[0] = 1;
   if (g_install.SystemFolder[0] != '\0') {
     g_install.ComponentSelected[1] = 1;

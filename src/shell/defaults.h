@@ -10,12 +10,12 @@ namespace inst {
 // compared like any other element.
 const char* FindOption(int argc, const char* const* argv, const char* option);
 
-// Proposes DestFolders[0] (programFiles + "\ZAMO\KESTO", or "C:\KESTO" where
-// that exists already, where programFiles is no folder, and on Windows 95, 98
-// and Me), selects the SDK component, and the DLL component with the system
-// folder when that is known; then "-KESTOSDK" and "-KESTODLL" override the
-// folders. programFiles may be null (the system named none): "C:\Program
-// Files" stands in.
-void ApplyDefaults(const char* programFiles, int argc, const char* const* argv);
+// Proposes DestFolders[0] (the shell's Program Files folder, or "C:\Program
+// Files" when it names none, + "\ZAMO\KESTO"; "C:\KESTO" instead where that
+// exists already, where Program Files is no folder, and on Windows 95, 98 and
+// Me), selects the SDK component, and the DLL component with the system folder
+// when that is known; then "-KESTOSDK" and "-KESTODLL" in argv (argv[0] is the
+// program) override the folders.
+void ApplyDefaults(int argc, const char* const* argv);
 
 }  // namespace inst

@@ -8,6 +8,7 @@
 
 #include "core/install_state.h"
 #include "shell/defaults.h"
+#include "winsvc/shell.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "support/windows_facts.h"
@@ -61,9 +62,12 @@ class Defaults : public ::testing::Test {
     inst::g_install = inst::InstallState{};
   }
 
+  // programFiles: what the shell names (null: the shell names none).
   void Apply(std::vector<const char*> args = {}, const char* programFiles = "C:\\Program Files") {
+    fake.shell32Folders.clear();
+    if (programFiles) fake.shell32Folders[inst::kCsidlProgramFiles] = programFiles;
     args.insert(args.begin(), "C:\\setup.exe");
-    inst::ApplyDefaults(programFiles, static_cast<int>(args.size()), args.data());
+    inst::ApplyDefaults(static_cast<int>(args.size()), args.data());
   }
   std::string Folder(int i) const { return inst::g_install.DestFolders[i]; }
 

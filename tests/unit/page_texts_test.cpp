@@ -107,29 +107,25 @@ TEST(PageTexts, NotesTextLines) {
   EXPECT_EQ(lines[9], "LUMATRLS.TXT \tUp-to-the minute release notes.");
 }
 
-std::vector<std::string>* g_opened = nullptr;
-void RecordOpen(const char* path) { g_opened->push_back(path); }
-
 TEST(PageTexts, NotesFilesOpenTheKestoOnesAlwaysAndLumatOnesWhenPresent) {
   TempDir sdk;
-  std::vector<std::string> opened;
-  g_opened = &opened;
+  FakePlatform fake;
+  std::vector<std::string>& opened = fake.shellOpens;
   std::string folder = sdk.path().string();
-  inst::OpenNotesFiles(folder.c_str(), RecordOpen);
+  inst::OpenNotesFiles(folder.c_str(), nullptr);
   EXPECT_EQ(opened, (std::vector<std::string>{folder + "\\KESTODST.TXT", folder + "\\KESTORLS.TXT"}));
 
   sdk.Write("LUMATRLS.TXT", std::string("notes"));
   opened.clear();
-  inst::OpenNotesFiles(folder.c_str(), RecordOpen);
+  inst::OpenNotesFiles(folder.c_str(), nullptr);
   EXPECT_EQ(opened, (std::vector<std::string>{folder + "\\KESTODST.TXT", folder + "\\KESTORLS.TXT",
                                               folder + "\\LUMATRLS.TXT"}));
 
   // A folder of that name is no notes file.
   std::filesystem::create_directory(sdk.path() / "LUMATDST.TXT");
   opened.clear();
-  inst::OpenNotesFiles(folder.c_str(), RecordOpen);
+  inst::OpenNotesFiles(folder.c_str(), nullptr);
   EXPECT_EQ(opened.size(), 3u);
-  g_opened = nullptr;
 }
 
 }  // namespace
