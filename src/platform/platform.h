@@ -44,6 +44,17 @@ enum : uint32_t {
   kAttrCompressed = 0x800,
 };
 
+// Drive types of a root folder, with the values Windows gives them.
+enum : unsigned {
+  kDriveUnknown = 0,
+  kDriveNoRootDir = 1,
+  kDriveRemovable = 2,
+  kDriveFixed = 3,
+  kDriveRemote = 4,
+  kDriveCdRom = 5,
+  kDriveRamDisk = 6,
+};
+
 // One entry of a folder listing (winsvc).
 struct FoundFile {
   uint32_t attributes;  // Windows attribute bits
@@ -117,6 +128,10 @@ struct Platform {
   bool (*GetWriteTime)(const char* path, int64_t* seconds);
   // Sets last-access and last-write time; false on failure.
   bool (*SetFileTimes)(const char* path, int64_t seconds);
+
+  // --- pages: the folder page's drive list
+  // The drive type of a root folder ("C:\\"), a kDrive... value.
+  unsigned (*QueryDriveType)(const char* root);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything

@@ -129,6 +129,8 @@ bool SetFileTimes(const char* path, int64_t seconds) {
   return done != 0;
 }
 
+unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
+
 const Platform kWin32Platform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -167,6 +169,8 @@ const Platform kWin32Platform = {
     .ProgressEnd = ProgressEnd,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
+    // pages
+    .QueryDriveType = QueryDriveType,
 };
 
 }  // namespace

@@ -55,6 +55,12 @@ void ProgressBytes(int permille) { FakePlatform::Current().bytesBar.push_back(pe
 void PumpMessages() { ++FakePlatform::Current().pumps; }
 void ProgressEnd() { ++FakePlatform::Current().progressEnds; }
 
+unsigned QueryDriveType(const char* root) {
+  const char letter = root != nullptr ? root[0] : '\0';
+  if (letter < 'A' || letter > 'Z') return inst::kDriveNoRootDir;
+  return FakePlatform::Current().driveTypes[letter - 'A'];
+}
+
 }  // namespace
 
 FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::Sys()) {
@@ -75,6 +81,7 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.ProgressBytes = ProgressBytes;
   table.PumpMessages = PumpMessages;
   table.ProgressEnd = ProgressEnd;
+  table.QueryDriveType = QueryDriveType;
   g_current = this;
   inst::SetPlatform(&table);
 }

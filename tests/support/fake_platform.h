@@ -57,6 +57,9 @@ class FakePlatform {
   int pumps = 0;                              // PumpMessages calls
   int progressEnds = 0;                       // ProgressEnd calls
 
+  // --- pages: the drive type of each letter A..Z (kDriveUnknown: not listed)
+  unsigned driveTypes[26] = {};
+
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).
   inst::Platform table;
 
