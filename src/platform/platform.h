@@ -65,6 +65,9 @@ struct FoundFile {
   char longName[260];
 };
 
+// Path buffers that the shell members fill (MAX_PATH).
+constexpr size_t kShellPathSize = 260;
+
 struct Platform {
   // --- the process and its reports
   int (*ShowMessageBox)(WindowHandle owner, const char* text, const char* caption, unsigned flags);
@@ -128,6 +131,22 @@ struct Platform {
   bool (*GetWriteTime)(const char* path, int64_t* seconds);
   // Sets last-access and last-write time; false on failure.
   bool (*SetFileTimes)(const char* path, int64_t seconds);
+
+  // --- shell: special folders, the folder picker, opening with the shell.
+  // Buffers hold kShellPathSize bytes. Every member may be null (a backend
+  // without a shell); callers then act as if the system answered no.
+  // SHELL32's SHGetSpecialFolderPathA (create flag off); false when the
+  // library or the export is missing or the call answers false.
+  bool (*ShellSpecialFolderPath)(int csidl, char* buffer);
+  // SHFOLDER's SHGetFolderPathA (no token, flags 0); true only when it is
+  // there and answers exactly 0.
+  bool (*ShellFolderPath)(int csidl, char* buffer);
+  // The folder picker; true with the chosen folder's path in buffer, false on
+  // Cancel or when the choice has no file-system path.
+  bool (*ShellBrowseFolder)(WindowHandle owner, const char* caption, const char* prompt,
+                            const char* initialFolder, char* buffer);
+  // Opens path with its default action, shown normally; failures are ignored.
+  void (*ShellOpen)(WindowHandle owner, const char* path);
 
   // --- pages: the folder page's drive list
   // The drive type of a root folder ("C:\\"), a kDrive... value.

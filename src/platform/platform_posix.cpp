@@ -196,6 +196,11 @@ const Platform kPosixPlatform = {
     .ProgressEnd = ProgressEnd,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
+    // shell: none on POSIX
+    .ShellSpecialFolderPath = nullptr,
+    .ShellFolderPath = nullptr,
+    .ShellBrowseFolder = nullptr,
+    .ShellOpen = nullptr,
     // pages
     .QueryDriveType = QueryDriveType,
 };

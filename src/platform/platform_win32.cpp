@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/shell_backend.h"
 #include "platform/winsvc_backend.h"
 
 namespace inst {
@@ -169,6 +170,11 @@ const Platform kWin32Platform = {
     .ProgressEnd = ProgressEnd,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
+    // shell (platform/shell_backend.h)
+    .ShellSpecialFolderPath = Win32ShellSpecialFolderPath,
+    .ShellFolderPath = Win32ShellFolderPath,
+    .ShellBrowseFolder = Win32ShellBrowseFolder,
+    .ShellOpen = Win32ShellOpen,
     // pages
     .QueryDriveType = QueryDriveType,
 };
