@@ -75,6 +75,9 @@ class FakePlatform {
   std::vector<BrowseCall> browses;
   std::vector<std::string> shellOpens;
 
+  // --- pages: the drive type of each letter A..Z (kDriveUnknown: not listed)
+  unsigned driveTypes[26] = {};
+
   // --- faults of written files (reading goes to POSIX untouched). Write
   // accepts writeLimit bytes in all, over every file, then comes up short
   // (-1: no limit); Close reports lost bytes for every file written to once
