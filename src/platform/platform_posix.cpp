@@ -190,6 +190,11 @@ const Platform kPosixPlatform = {
     .ShellFolderPath = nullptr,
     .ShellBrowseFolder = nullptr,
     .ShellOpen = nullptr,
+    .WriteShellLink = nullptr,
+    .ReadShellLink = nullptr,
+    .MakeTempFile = nullptr,
+    .RunAndWait = nullptr,
+    .BringToTop = nullptr,
 };
 
 }  // namespace

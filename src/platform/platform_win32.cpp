@@ -173,6 +173,11 @@ const Platform kWin32Platform = {
     .ShellFolderPath = Win32ShellFolderPath,
     .ShellBrowseFolder = Win32ShellBrowseFolder,
     .ShellOpen = Win32ShellOpen,
+    .WriteShellLink = Win32WriteShellLink,
+    .ReadShellLink = Win32ReadShellLink,
+    .MakeTempFile = Win32MakeTempFile,
+    .RunAndWait = Win32RunAndWait,
+    .BringToTop = Win32BringToTop,
 };
 
 }  // namespace
