@@ -142,6 +142,13 @@ bool RunAndWait(const char* program, const char* commandLine) {
 
 void BringToTop(inst::WindowHandle window) { FakePlatform::Current().broughtToTop.push_back(window); }
 
+
+unsigned QueryDriveType(const char* root) {
+  const char letter = root != nullptr ? root[0] : '\0';
+  if (letter < 'A' || letter > 'Z') return inst::kDriveNoRootDir;
+  return FakePlatform::Current().driveTypes[letter - 'A'];
+}
+
 }  // namespace
 
 FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::Sys()) {
@@ -172,6 +179,8 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.MakeTempFile = MakeTempFile;
   table.RunAndWait = RunAndWait;
   table.BringToTop = BringToTop;
+
+  table.QueryDriveType = QueryDriveType;
   g_current = this;
   inst::SetPlatform(&table);
 }

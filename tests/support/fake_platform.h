@@ -107,6 +107,9 @@ class FakePlatform {
   std::vector<std::string> commandLines;
   std::vector<inst::WindowHandle> broughtToTop;
 
+  // --- pages: the drive type of each letter A..Z (kDriveUnknown: not listed)
+  unsigned driveTypes[26] = {};
+
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).
   inst::Platform table;
 
