@@ -5,6 +5,7 @@
 
 #include "archive/header.h"
 #include "platform/platform.h"
+#include "text/format.h"
 #include "core/install_state.h"
 #include "core/reports.h"
 
@@ -100,12 +101,17 @@ int32_t VolumeCounter() { return g_volumeCounter; }
 
 size_t MakeVolumeName(int drive, int32_t volume, char* out, size_t size) {
   if (size == 0) return 0;
-  const int n = std::snprintf(out, size, "%c:\\setup.%03d", static_cast<char>(drive), static_cast<int>(volume));
-  if (n < 0) {
+  // Formatted whole, then cut to fit out.
+  char name[32];
+  if (!FormatBuffer(name, sizeof name, "%c:\\setup.%03d", static_cast<char>(drive), static_cast<int>(volume))) {
     out[0] = '\0';
     return 0;
   }
-  return static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+  size_t length = std::strlen(name);
+  if (length >= size) length = size - 1;
+  std::memcpy(out, name, length);
+  out[length] = '\0';
+  return length;
 }
 
 void ResetPayloadReader() { g_volumeCounter = 0; }

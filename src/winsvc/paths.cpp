@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/format.h"
+
 namespace inst {
 
 namespace {
@@ -159,7 +161,7 @@ char* MakeNumberedName(const char* name, int number, bool spaced) {
   }
 
   char numberText[24] = "";
-  if (number >= 0) std::snprintf(numberText, sizeof numberText, "%s(%d)", spaced ? " " : "", number);
+  if (number >= 0) FormatBuffer(numberText, sizeof numberText, "%s(%d)", spaced ? " " : "", number);
   size_t numberLength = std::strlen(numberText);
   size_t extensionLength = hasExtension ? 1 + std::strlen(extension) : 0;
 
@@ -343,11 +345,11 @@ char* FormatDirEntry(const DirEntry& entry) {
   }
   // The size prints unsigned: a file of 2 GiB or more must not list as negative.
   char line[80];
-  int written = std::snprintf(line, sizeof line, "%-13.13s%7lu  %02d-%02d-%02d %02d:%02d", entry.name,
-                              static_cast<unsigned long>(entry.size), (entry.date >> 5) & 0x0F,
-                              entry.date & 0x1F, (entry.date >> 9) + 80, entry.time >> 11,
-                              (entry.time >> 5) & 0x3F);
-  if (written < 0) return nullptr;
+  if (!FormatBuffer(line, sizeof line, "%-13.13s%7lu  %02d-%02d-%02d %02d:%02d", entry.name,
+                    static_cast<unsigned long>(entry.size), (entry.date >> 5) & 0x0F, entry.date & 0x1F,
+                    (entry.date >> 9) + 80, entry.time >> 11, (entry.time >> 5) & 0x3F)) {
+    return nullptr;
+  }
   return CopyText(line, std::strlen(line));
 }
 
