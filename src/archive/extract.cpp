@@ -440,6 +440,7 @@ int ExtractFiles(const ExtractOptions& options) {
     if (entry.UnpackedSize > total - done) FatalError(kCorruptedRecord);
     ShowProgressFile(entry.EntryName);
     InstallEntry(entry, work, done, options, lastFolder);
+    if (options.EntryDone != nullptr) options.EntryDone(entry);
 
     ShowCountBar(static_cast<int>(1000ull * k / count));
     done += entry.UnpackedSize;
