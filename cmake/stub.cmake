@@ -21,3 +21,6 @@ target_link_options(setup PRIVATE -static-libgcc -static-libstdc++ -Wl,--gc-sect
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/robot/CMakeLists.txt)
   add_subdirectory(tests/e2e/robot)
 endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/linkcheck/CMakeLists.txt)
+  add_subdirectory(tests/e2e/linkcheck)
+endif()

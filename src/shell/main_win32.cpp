@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "shell/defaults.h"
+#include "shell/dll_search.h"
 #include "shell/main_window.h"
 #include "core/reports.h"
 #include "text/text.h"
@@ -19,23 +20,6 @@ namespace {
 
 constexpr char kClassName[] = "Install";
 constexpr char kIconName[] = "icon";
-
-// A downloaded installer sits in a folder where anything may lie beside it:
-// no DLL is ever taken from the program's own folder or the current one.
-// SetDefaultDllDirectories exists from Windows 7 with KB2533623 on; where it
-// is missing, SetDllDirectory("") at least takes the current folder out.
-void RestrictDllSearchToSystemFolder() {
-  HMODULE kernel = GetModuleHandleA("kernel32");
-  if (!kernel) return;
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
-  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  auto setDirectory =
-      reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
-  if (setDirectory) setDirectory("");
-}
 
 struct IconMetrics {
   int width;
