@@ -44,6 +44,17 @@ enum : uint32_t {
   kAttrCompressed = 0x800,
 };
 
+// Drive types of a root folder, with the values Windows gives them.
+enum : unsigned {
+  kDriveUnknown = 0,
+  kDriveNoRootDir = 1,
+  kDriveRemovable = 2,
+  kDriveFixed = 3,
+  kDriveRemote = 4,
+  kDriveCdRom = 5,
+  kDriveRamDisk = 6,
+};
+
 // One entry of a folder listing (winsvc).
 struct FoundFile {
   uint32_t attributes;  // Windows attribute bits
@@ -136,6 +147,10 @@ struct Platform {
                             const char* initialFolder, char* buffer);
   // Opens path with its default action, shown normally; failures are ignored.
   void (*ShellOpen)(WindowHandle owner, const char* path);
+
+  // --- pages: the folder page's drive list
+  // The drive type of a root folder ("C:\\"), a kDrive... value.
+  unsigned (*QueryDriveType)(const char* root);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything

@@ -130,6 +130,8 @@ bool SetFileTimes(const char* path, int64_t seconds) {
   return done != 0;
 }
 
+unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
+
 const Platform kWin32Platform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -173,6 +175,8 @@ const Platform kWin32Platform = {
     .ShellFolderPath = Win32ShellFolderPath,
     .ShellBrowseFolder = Win32ShellBrowseFolder,
     .ShellOpen = Win32ShellOpen,
+    // pages
+    .QueryDriveType = QueryDriveType,
 };
 
 }  // namespace

@@ -81,6 +81,12 @@ bool ShellBrowseFolder(inst::WindowHandle owner, const char* caption, const char
 
 void ShellOpen(inst::WindowHandle, const char* path) { FakePlatform::Current().shellOpens.push_back(path); }
 
+unsigned QueryDriveType(const char* root) {
+  const char letter = root != nullptr ? root[0] : '\0';
+  if (letter < 'A' || letter > 'Z') return inst::kDriveNoRootDir;
+  return FakePlatform::Current().driveTypes[letter - 'A'];
+}
+
 }  // namespace
 
 FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::Sys()) {
@@ -106,6 +112,7 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.ShellFolderPath = ShellFolderPath;
   table.ShellBrowseFolder = ShellBrowseFolder;
   table.ShellOpen = ShellOpen;
+  table.QueryDriveType = QueryDriveType;
   g_current = this;
   inst::SetPlatform(&table);
 }

@@ -75,6 +75,9 @@ class FakePlatform {
   std::vector<BrowseCall> browses;
   std::vector<std::string> shellOpens;
 
+  // --- pages: the drive type of each letter A..Z (kDriveUnknown: not listed)
+  unsigned driveTypes[26] = {};
+
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).
   inst::Platform table;
 
