@@ -10,6 +10,7 @@
 #include "core/install_state.h"
 #include "shell/defaults.h"
 #include "shell/main_window.h"
+#include "shell/sample_sequence.h"
 #include "core/reports.h"
 #include "text/text.h"
 
@@ -130,16 +131,6 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
   return true;
 }
 
-// Until the wizard runs, the background window stays until it is closed.
-int RunMessageLoop() {
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return 0;
-}
-
 int StartUp(HINSTANCE instance, int showCommand) {
   RestrictDllSearchToSystemFolder();
   SetPlatform(Win32Platform());
@@ -168,7 +159,7 @@ int StartUp(HINSTANCE instance, int showCommand) {
   }
   // The C runtime has split the command line by the usual Windows rules.
   ApplyDefaults(__argc, __argv);
-  return RunMessageLoop();
+  RunSampleWizard();
 }
 
 }  // namespace
