@@ -68,6 +68,18 @@ struct FoundFile {
 // Path buffers that the shell members fill (MAX_PATH).
 constexpr size_t kShellPathSize = 260;
 
+// What a shortcut file holds; absent texts are not set (an empty text is
+// set). No hot key and no show command.
+struct ShellLinkFields {
+  const char* target;
+  const char* arguments;      // may be null
+  const char* workingFolder;
+  const char* description;
+  const char* iconFile;       // may be null: no icon
+  int iconIndex;
+};
+enum : int { kLinkTarget = 0, kLinkWorkingFolder = 1 };
+
 struct Platform {
   // --- the process and its reports
   int (*ShowMessageBox)(WindowHandle owner, const char* text, const char* caption, unsigned flags);
@@ -147,6 +159,23 @@ struct Platform {
                             const char* initialFolder, char* buffer);
   // Opens path with its default action, shown normally; failures are ignored.
   void (*ShellOpen)(WindowHandle owner, const char* path);
+
+  // --- shell links, the outside link reader and the window order.
+  // Writes a shortcut through the shell's link object (COM initialised for
+  // the call). Answers the shell's status: 0 or positive on success.
+  int32_t (*WriteShellLink)(const char* linkPath, const ShellLinkFields* fields);
+  // Reads one field of a shortcut (kLinkTarget, kLinkWorkingFolder) into
+  // buffer; false when the file is missing, is no shortcut or the field
+  // cannot be read.
+  bool (*ReadShellLink)(const char* linkPath, int field, char* buffer);
+  // Creates an empty, uniquely named file in folder whose name begins with
+  // prefix (GetTempFileNameA, unique number 0); its path into buffer.
+  bool (*MakeTempFile)(const char* folder, const char* prefix, char* buffer);
+  // Starts program (never searched for) with commandLine, without a window,
+  // and waits for its end without a time limit; false when it cannot start.
+  bool (*RunAndWait)(const char* program, const char* commandLine);
+  // Brings a window to the top of the window order.
+  void (*BringToTop)(WindowHandle window);
 
   // --- pages: the folder page's drive list
   // The drive type of a root folder ("C:\\"), a kDrive... value.

@@ -201,6 +201,12 @@ const Platform kPosixPlatform = {
     .ShellFolderPath = nullptr,
     .ShellBrowseFolder = nullptr,
     .ShellOpen = nullptr,
+    .WriteShellLink = nullptr,
+    .ReadShellLink = nullptr,
+    .MakeTempFile = nullptr,
+    .RunAndWait = nullptr,
+    .BringToTop = nullptr,
+
     // pages
     .QueryDriveType = QueryDriveType,
 };

@@ -170,6 +170,12 @@ const Platform kWin32Platform = {
     .ShellFolderPath = Win32ShellFolderPath,
     .ShellBrowseFolder = Win32ShellBrowseFolder,
     .ShellOpen = Win32ShellOpen,
+    .WriteShellLink = Win32WriteShellLink,
+    .ReadShellLink = Win32ReadShellLink,
+    .MakeTempFile = Win32MakeTempFile,
+    .RunAndWait = Win32RunAndWait,
+    .BringToTop = Win32BringToTop,
+
     // pages
     .QueryDriveType = QueryDriveType,
 };
