@@ -273,3 +273,33 @@ case_default_run() {
   run_to_end with-sdk || return 1
   check_default_result "$sdk" "$dll" 1
 }
+
+# Only the DLL component: no SDK folder page, no existing-folder warning, no
+# program group, no notes page; only the DLL is installed.
+case_sdk_cleared() {
+  local dll
+  dll=$(default_dll_folder)
+  sample_reset && sample_start || return 1
+  run_to_components || return 1
+  check_components 1 1 || return 1
+  page_press 107 || return 1
+  page_refresh && page_expect_attr 107 checked 0 || return 1
+  page_next || return 1
+  check_folder dll "$dll" || return 1
+  run_to_end without-sdk || return 1
+  [ ! -e "$(host_path "$(default_sdk_folder)")" ] || { e2e_fail "the SDK folder was made"; return 1; }
+  check_dll_installed "$dll" || return 1
+  check_no_group
+}
+
+# No component: from the component page straight to the extraction, which
+# writes nothing, then the closing notice.
+case_both_cleared() {
+  sample_reset && sample_start || return 1
+  run_to_components || return 1
+  check_components 1 1 || return 1
+  page_press 107 && page_press 108 || return 1
+  page_refresh && page_expect_attr 107 checked 0 && page_expect_attr 108 checked 0 || return 1
+  run_to_end without-sdk || return 1
+  check_nothing_installed
+}
