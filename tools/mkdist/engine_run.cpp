@@ -13,6 +13,7 @@
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
+#include "name_rules.h"
 #include "tool_platform.h"
 
 namespace mkdist {
@@ -40,7 +41,8 @@ void BarBegin(const char*) {
   g_barOpen = true;
   DrawBar(0);
 }
-void BarFile(const char* name) { g_currentName = name; }
+// Names come from the installer: never let a control character reach the terminal.
+void BarFile(const char* name) { g_currentName = Printable(name); }
 void BarCount(int) {}
 void BarBytes(int permille) {
   if (permille < 0) permille = 0;
