@@ -64,7 +64,7 @@ size_t Write(inst::PlatformFile* file, const void* buffer, size_t bytes) {
   DWORD done = 0;
   return WriteFile(reinterpret_cast<HANDLE>(file), buffer, static_cast<DWORD>(bytes), &done, nullptr) ? done : 0;
 }
-void Close(inst::PlatformFile* file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+bool Close(inst::PlatformFile* file) { return CloseHandle(reinterpret_cast<HANDLE>(file)) != 0; }
 int32_t QueryAttributes(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<int32_t>(attributes);
