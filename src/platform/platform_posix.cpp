@@ -185,6 +185,23 @@ const Platform kPosixPlatform = {
     .ProgressEnd = ProgressEnd,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
+
+    // No registry and no outside programs on the native side.
+    .RegistryOpen = nullptr,
+    .RegistryCreate = nullptr,
+    .RegistryClose = nullptr,
+    .RegistryQueryValue = nullptr,
+    .RegistryEnumSubkey = nullptr,
+    .RegistrySetValue = nullptr,
+    .RegistryDeleteKey = nullptr,
+
+    .OpenProcessOutput = nullptr,
+    .StartProcess = nullptr,
+    .WaitProcess = nullptr,
+    .MakeTempFile = nullptr,
+    .ChangeCurrentFolder = nullptr,
+    .QueryFullLongPath = nullptr,
+    .SearchProgramFile = nullptr,
 };
 
 }  // namespace

@@ -167,6 +167,22 @@ const Platform kWin32Platform = {
     .ProgressEnd = ProgressEnd,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
+
+    .RegistryOpen = Win32RegistryOpen,
+    .RegistryCreate = Win32RegistryCreate,
+    .RegistryClose = Win32RegistryClose,
+    .RegistryQueryValue = Win32RegistryQueryValue,
+    .RegistryEnumSubkey = Win32RegistryEnumSubkey,
+    .RegistrySetValue = Win32RegistrySetValue,
+    .RegistryDeleteKey = Win32RegistryDeleteKey,
+
+    .OpenProcessOutput = Win32OpenProcessOutput,
+    .StartProcess = Win32StartProcess,
+    .WaitProcess = Win32WaitProcess,
+    .MakeTempFile = Win32MakeTempFile,
+    .ChangeCurrentFolder = Win32ChangeCurrentFolder,
+    .QueryFullLongPath = Win32QueryFullLongPath,
+    .SearchProgramFile = Win32SearchProgramFile,
 };
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,40 @@ class FakePlatform {
   std::vector<int> bytesBar;                  // every ProgressBytes position
   int pumps = 0;                              // PumpMessages calls
   int progressEnds = 0;                       // ProgressEnd calls
+
+  // --- registry: keys by "<root in hex>\\<subkey>" in upper case (subkeys
+  // listed in name order, as Windows lists them), their values by name.
+  struct RegistryValue {
+    uint32_t type;
+    std::string data;
+    bool operator==(const RegistryValue&) const = default;
+  };
+  std::map<std::string, std::map<std::string, RegistryValue>> registry;
+  std::set<std::string> readOnlyKeys;  // exist, but full access is refused
+  int openKeys = 0;                    // opened and not yet closed
+  static std::string KeyName(uint32_t root, const std::string& subkey);
+  void AddKey(uint32_t root, const std::string& subkey);
+  bool HasKey(uint32_t root, const std::string& subkey) const;
+
+  // --- processes: every start, with the folder it ran in; run answers each
+  // (exit code and what it writes to standard output).
+  struct ProcessRun {
+    std::string commandLine;
+    std::string folder;
+    bool captured;  // its output went to a file
+  };
+  struct ProcessAnswer {
+    uint32_t exitCode;
+    std::string output;
+    bool started = true;
+  };
+  std::vector<ProcessRun> runs;
+  std::function<ProcessAnswer(const ProcessRun&)> run;
+  std::string currentFolder;  // what the seam reports as current; empty: the real one
+  std::string tempRoot;                     // real folder for temporary files; empty: none can be made
+  std::vector<std::string> tempFiles;       // every temporary file made
+  bool outputOpens = true;                  // OpenProcessOutput succeeds
+  std::set<std::string> programFiles;       // names SearchProgramFile finds
 
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).
   inst::Platform table;
