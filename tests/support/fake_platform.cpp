@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "winsvc/paths.h"
+
 namespace {
 
 FakePlatform* g_current = nullptr;
@@ -193,12 +195,14 @@ size_t QueryCurrentFolder(char* buffer, size_t capacity) {
   return folder.size();
 }
 
-// Paths are taken as full and long already.
+// Paths are taken as full and long already; "." and ".." parts are resolved
+// and every separator becomes '\\'.
 size_t QueryFullLongPath(const char* path, char* buffer, size_t capacity) {
   size_t length = std::strlen(path);
   if (length == 0 || length >= capacity) return 0;
   std::memcpy(buffer, path, length + 1);
-  return length;
+  inst::NormalizePath(buffer, false);
+  return std::strlen(buffer);
 }
 
 bool SearchProgramFile(const char* name) { return FakePlatform::Current().programFiles.count(name) > 0; }
