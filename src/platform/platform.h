@@ -46,6 +46,17 @@ enum : uint32_t {
   kAttrCompressed = 0x800,
 };
 
+// Drive types of a root folder, with the values Windows gives them.
+enum : unsigned {
+  kDriveUnknown = 0,
+  kDriveNoRootDir = 1,
+  kDriveRemovable = 2,
+  kDriveFixed = 3,
+  kDriveRemote = 4,
+  kDriveCdRom = 5,
+  kDriveRamDisk = 6,
+};
+
 // One entry of a folder listing (winsvc).
 struct FoundFile {
   uint32_t attributes;  // Windows attribute bits
@@ -55,6 +66,9 @@ struct FoundFile {
   char shortName[14];   // the 8.3 name; empty when the system has none for the entry
   char longName[260];
 };
+
+// Path buffers that the shell members fill (MAX_PATH).
+constexpr size_t kShellPathSize = 260;
 
 struct Platform {
   // --- the process and its reports
@@ -119,6 +133,26 @@ struct Platform {
   bool (*GetWriteTime)(const char* path, int64_t* seconds);
   // Sets last-access and last-write time; false on failure.
   bool (*SetFileTimes)(const char* path, int64_t seconds);
+
+  // --- shell: special folders, the folder picker, opening with the shell.
+  // Buffers hold kShellPathSize bytes. Every member may be null (a backend
+  // without a shell); callers then act as if the system answered no.
+  // SHELL32's SHGetSpecialFolderPathA (create flag off); false when the
+  // library or the export is missing or the call answers false.
+  bool (*ShellSpecialFolderPath)(int csidl, char* buffer);
+  // SHFOLDER's SHGetFolderPathA (no token, flags 0); true only when it is
+  // there and answers exactly 0.
+  bool (*ShellFolderPath)(int csidl, char* buffer);
+  // The folder picker; true with the chosen folder's path in buffer, false on
+  // Cancel or when the choice has no file-system path.
+  bool (*ShellBrowseFolder)(WindowHandle owner, const char* caption, const char* prompt,
+                            const char* initialFolder, char* buffer);
+  // Opens path with its default action, shown normally; failures are ignored.
+  void (*ShellOpen)(WindowHandle owner, const char* path);
+
+  // --- pages: the folder page's drive list
+  // The drive type of a root folder ("C:\\"), a kDrive... value.
+  unsigned (*QueryDriveType)(const char* root);
 
   // --- registry: keys addressed by a predefined root (its Windows value,
   // 0x80000000..0x80000006) and a subkey path. Null where a backend has none.

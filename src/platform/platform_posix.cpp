@@ -147,6 +147,17 @@ bool SetFileTimes(const char* path, int64_t seconds) {
   return utimensat(AT_FDCWD, HostPath(path).c_str(), times, 0) == 0;
 }
 
+// Only letters mapped to an existing host folder are drives here, and they
+// count as fixed disks.
+unsigned QueryDriveType(const char* root) {
+  if (root == nullptr) return kDriveNoRootDir;
+  const char letter = static_cast<char>(root[0] >= 'a' && root[0] <= 'z' ? root[0] - 'a' + 'A' : root[0]);
+  if (letter < 'A' || letter > 'Z' || root[1] != ':' || g_driveRoots[letter - 'A'].empty()) return kDriveNoRootDir;
+  struct stat info;
+  if (stat(g_driveRoots[letter - 'A'].c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return kDriveNoRootDir;
+  return kDriveFixed;
+}
+
 const Platform kPosixPlatform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -185,6 +196,13 @@ const Platform kPosixPlatform = {
     .ProgressEnd = ProgressEnd,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
+    // shell: none on POSIX
+    .ShellSpecialFolderPath = nullptr,
+    .ShellFolderPath = nullptr,
+    .ShellBrowseFolder = nullptr,
+    .ShellOpen = nullptr,
+    // pages
+    .QueryDriveType = QueryDriveType,
 
     // No registry and no outside programs on the native side.
     .RegistryOpen = nullptr,

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/shell_backend.h"
 #include "platform/winsvc_backend.h"
+#include "shell/progress.h"
 
 namespace inst {
 
@@ -95,14 +97,7 @@ PlatformFile* OpenAppend(const char* path) {
   return AsFile(handle);
 }
 
-// --- archive: progress (the page belongs to the shell; none yet) and file times.
-void ProgressBegin(const char*) {}
-void ProgressFile(const char*) {}
-void ProgressCount(int) {}
-void ProgressBytes(int) {}
-void PumpMessages() {}
-void ProgressEnd() {}
-
+// --- archive: file times (the progress page is the shell's, shell/progress_win32.cpp).
 // FILETIME counts 100 ns units since 1601-01-01; 11644473600 s lie between.
 constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
 constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
@@ -128,6 +123,8 @@ bool SetFileTimes(const char* path, int64_t seconds) {
   CloseHandle(file);
   return done != 0;
 }
+
+unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
 
 const Platform kWin32Platform = {
     .ShowMessageBox = ShowMessageBox,
@@ -159,14 +156,22 @@ const Platform kWin32Platform = {
     // install record
     .OpenAppend = OpenAppend,
 
-    .ProgressBegin = ProgressBegin,
-    .ProgressFile = ProgressFile,
-    .ProgressCount = ProgressCount,
-    .ProgressBytes = ProgressBytes,
-    .PumpMessages = PumpMessages,
-    .ProgressEnd = ProgressEnd,
+    // the progress page (shell/progress.h)
+    .ProgressBegin = OpenProgressPage,
+    .ProgressFile = ShowProgressItem,
+    .ProgressCount = SetProgressCount,
+    .ProgressBytes = SetProgressBytes,
+    .PumpMessages = PumpProgressPage,
+    .ProgressEnd = CloseProgressPage,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
+    // shell (platform/shell_backend.h)
+    .ShellSpecialFolderPath = Win32ShellSpecialFolderPath,
+    .ShellFolderPath = Win32ShellFolderPath,
+    .ShellBrowseFolder = Win32ShellBrowseFolder,
+    .ShellOpen = Win32ShellOpen,
+    // pages
+    .QueryDriveType = QueryDriveType,
 
     .RegistryOpen = Win32RegistryOpen,
     .RegistryCreate = Win32RegistryCreate,

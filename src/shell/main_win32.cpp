@@ -8,6 +8,7 @@
 #include "archive/header.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
+#include "shell/defaults.h"
 #include "shell/main_window.h"
 #include "core/reports.h"
 #include "text/text.h"
@@ -165,6 +166,8 @@ int StartUp(HINSTANCE instance, int showCommand) {
     Sys().Close(g_install.ProgramFile);
     g_install.ProgramFile = nullptr;
   }
+  // The C runtime has split the command line by the usual Windows rules.
+  ApplyDefaults(__argc, __argv);
   return RunMessageLoop();
 }
 

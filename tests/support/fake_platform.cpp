@@ -57,6 +57,38 @@ void ProgressBytes(int permille) { FakePlatform::Current().bytesBar.push_back(pe
 void PumpMessages() { ++FakePlatform::Current().pumps; }
 void ProgressEnd() { ++FakePlatform::Current().progressEnds; }
 
+bool AnswerFolder(const std::map<int, std::string>& folders, int csidl, char* buffer) {
+  auto found = folders.find(csidl);
+  if (found == folders.end()) return false;
+  std::snprintf(buffer, inst::kShellPathSize, "%s", found->second.c_str());
+  return true;
+}
+
+bool ShellSpecialFolderPath(int csidl, char* buffer) {
+  return AnswerFolder(FakePlatform::Current().shell32Folders, csidl, buffer);
+}
+
+bool ShellFolderPath(int csidl, char* buffer) {
+  return AnswerFolder(FakePlatform::Current().shFolderFolders, csidl, buffer);
+}
+
+bool ShellBrowseFolder(inst::WindowHandle owner, const char* caption, const char* prompt, const char* initialFolder,
+                       char* buffer) {
+  FakePlatform& fake = FakePlatform::Current();
+  fake.browses.push_back({owner, caption ? caption : "", prompt ? prompt : "", initialFolder ? initialFolder : ""});
+  if (!fake.browseAnswer) return false;
+  std::snprintf(buffer, inst::kShellPathSize, "%s", fake.browseAnswer->c_str());
+  return true;
+}
+
+void ShellOpen(inst::WindowHandle, const char* path) { FakePlatform::Current().shellOpens.push_back(path); }
+
+unsigned QueryDriveType(const char* root) {
+  const char letter = root != nullptr ? root[0] : '\0';
+  if (letter < 'A' || letter > 'Z') return inst::kDriveNoRootDir;
+  return FakePlatform::Current().driveTypes[letter - 'A'];
+}
+
 // --- registry
 std::string Upper(std::string text) {
   for (char& c : text) {
@@ -245,6 +277,12 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.ProgressBytes = ProgressBytes;
   table.PumpMessages = PumpMessages;
   table.ProgressEnd = ProgressEnd;
+
+  table.ShellSpecialFolderPath = ShellSpecialFolderPath;
+  table.ShellFolderPath = ShellFolderPath;
+  table.ShellBrowseFolder = ShellBrowseFolder;
+  table.ShellOpen = ShellOpen;
+  table.QueryDriveType = QueryDriveType;
 
   table.RegistryOpen = RegistryOpen;
   table.RegistryCreate = RegistryCreate;

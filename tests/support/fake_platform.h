@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@
 
 struct ProcessEnded {
   int exitCode;
+};
+
+struct BrowseCall {
+  inst::WindowHandle owner;
+  std::string caption;
+  std::string prompt;
+  std::string initialFolder;
 };
 
 struct ShownMessage {
@@ -59,6 +67,18 @@ class FakePlatform {
   std::vector<int> bytesBar;                  // every ProgressBytes position
   int pumps = 0;                              // PumpMessages calls
   int progressEnds = 0;                       // ProgressEnd calls
+
+  // --- shell: the special folders each library knows (a CSIDL missing from a
+  // map: that library gives nothing), the folder picker's answer (none:
+  // Cancel) with every call, and every path opened with the shell.
+  std::map<int, std::string> shell32Folders;   // SHGetSpecialFolderPathA
+  std::map<int, std::string> shFolderFolders;  // SHGetFolderPathA
+  std::optional<std::string> browseAnswer;
+  std::vector<BrowseCall> browses;
+  std::vector<std::string> shellOpens;
+
+  // --- pages: the drive type of each letter A..Z (kDriveUnknown: not listed)
+  unsigned driveTypes[26] = {};
 
   // --- registry: keys by "<root in hex>\\<subkey>" in upper case (subkeys
   // listed in name order, as Windows lists them), their values by name.

@@ -1,0 +1,48 @@
+// The frame every wizard page shares.
+#include "pages/page_frame_win32.h"
+
+#include "core/install_state.h"
+#include "core/page_result.h"
+#include "core/reports.h"
+
+namespace inst {
+
+namespace {
+
+constexpr int kBackButton = 102;
+constexpr int kNextButton = 103;
+constexpr int kCancelButton = 2;
+
+}  // namespace
+
+INT_PTR RunPage(const char* templateName, DLGPROC procedure, LPARAM param) {
+  return DialogBoxParamA(static_cast<HINSTANCE>(g_install.Instance), templateName,
+                         static_cast<HWND>(g_install.MainWindow), procedure, param);
+}
+
+void ApplyPageFrame(HWND page) {
+  LONG_PTR icon = reinterpret_cast<LONG_PTR>(g_install.AppIcon);
+  SetClassLongPtrA(page, GCLP_HICON, icon);
+  SetClassLongPtrA(page, GCLP_HICONSM, icon);
+  SetWindowTextA(page, kCaption);
+}
+
+void ApplyBackNextRule(HWND page) {
+  EnableWindow(GetDlgItem(page, kBackButton), g_install.CurrentState != g_install.PreviousState);
+  EnableWindow(GetDlgItem(page, kNextButton), g_install.CurrentState != g_install.NextState);
+}
+
+bool ApplyExpressRule(HWND page) {
+  if (g_install.ExpressMode != 1) return false;
+  EndDialog(page, kPageNext);
+  return true;
+}
+
+bool HandlePageCancel(HWND page, UINT message, WPARAM wParam) {
+  bool cancel = message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == kCancelButton);
+  if (!cancel) return false;
+  if (ConfirmTerminate()) EndDialog(page, kPageCancelled);
+  return true;
+}
+
+}  // namespace inst

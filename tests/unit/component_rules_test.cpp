@@ -1,0 +1,62 @@
+#include "pages/component_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(ComponentPage, BoxesAsThePageOpens) {
+  struct Case {
+    int32_t flag0, flag1;
+    const char* dllFolder;
+    bool checked0, checked1, enabled1;
+  };
+  const Case cases[] = {
+      {1, 1, "C:\\WINDOWS\\system32", true, true, true},
+      {1, 0, "", true, false, false},
+      {0, 1, "", false, true, false},  // disabled, but the check mark still shows the flag
+      {0, 0, "D:\\dll", false, false, true},
+  };
+  for (const Case& c : cases) {
+    inst::InstallState state{};
+    state.ComponentSelected[0] = c.flag0;
+    state.ComponentSelected[1] = c.flag1;
+    state.ComponentSelected[2] = 1;
+    std::strcpy(state.DestFolders[1], c.dllFolder);
+    inst::ComponentBox boxes[inst::kComponentBoxCount];
+    inst::ComponentBoxesFor(state, boxes);
+    EXPECT_EQ(boxes[0].checked, c.checked0);
+    EXPECT_TRUE(boxes[0].enabled);
+    EXPECT_TRUE(boxes[0].visible);
+    EXPECT_EQ(boxes[1].checked, c.checked1);
+    EXPECT_EQ(boxes[1].enabled, c.enabled1);
+    EXPECT_TRUE(boxes[1].visible);
+    EXPECT_FALSE(boxes[2].visible);
+    EXPECT_FALSE(boxes[2].checked);
+  }
+}
+
+TEST(ComponentPage, NextStoresEveryCombination) {
+  for (int mask = 0; mask < 8; ++mask) {
+    inst::InstallState state{};
+    for (int i = 0; i < inst::kComponentBoxCount; ++i) state.ComponentSelected[i] = 1 - ((mask >> i) & 1);
+    state.ComponentSelected[3] = 1;
+    inst::ComponentBox boxes[inst::kComponentBoxCount];
+    inst::ComponentBoxesFor(state, boxes);
+    for (int i = 0; i < inst::kComponentBoxCount; ++i) boxes[i].checked = ((mask >> i) & 1) != 0;
+    inst::StoreComponentChoice(&state, boxes);
+    EXPECT_EQ(state.ComponentSelected[0], mask & 1) << mask;
+    EXPECT_EQ(state.ComponentSelected[1], (mask >> 1) & 1) << mask;
+    EXPECT_EQ(state.ComponentSelected[2], 0) << mask;  // the hidden box never selects
+    EXPECT_EQ(state.ComponentSelected[3], 1) << mask;  // flags without a box stay
+  }
+}
+
+TEST(ComponentPage, Texts) {
+  EXPECT_STREQ(inst::kComponentSdkText, "Library SDK and DLL(s) into SDK Folder");
+  EXPECT_STREQ(inst::kComponentSystemText, "DLL(s) into Windows System Folder");
+  EXPECT_NE(std::strstr(inst::kComponentExplanation, "full path to the DLL(s).  The second option"), nullptr);
+}
+
+}  // namespace
