@@ -1,6 +1,5 @@
 #include "pages/folder_rules.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "core/install_state.h"
@@ -29,18 +28,6 @@ void CutAndInsert(char text[], size_t at, const char* piece) {
   const size_t pieceLength = std::strlen(piece);
   std::memmove(text + at + pieceLength, text + at, length - at + 1);
   std::memcpy(text + at, piece, pieceLength);
-}
-
-#if defined(__GNUC__)
-__attribute__((format(printf, 3, 4)))
-#endif
-bool FormatLine(char* out, size_t capacity, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const int written = FormatInto(out, capacity, format, args);
-  va_end(args);
-  // Either runtime convention: only a result in 0..capacity-1 is a whole, terminated text.
-  return written >= 0 && static_cast<size_t>(written) < capacity;
 }
 
 void CopyFolder(char destination[kPathBufferSize], const char* folder) {
@@ -94,9 +81,9 @@ const char* DriveTypeName(unsigned driveType) {
 bool FormatDriveLine(char* out, size_t capacity, char letter, const char* typeName, double freeBytes,
                      uint32_t totalUnpackedSize) {
   if (static_cast<double>(totalUnpackedSize) > freeBytes) {
-    return FormatLine(out, capacity, "Drive %c \t- %s - Insufficient Space", letter, typeName);
+    return FormatBuffer(out, capacity, "Drive %c \t- %s - Insufficient Space", letter, typeName);
   }
-  return FormatLine(out, capacity, "Drive %c \t- %s - %.3f MiByte available", letter, typeName,
+  return FormatBuffer(out, capacity, "Drive %c \t- %s - %.3f MiByte available", letter, typeName,
                     freeBytes / kBytesPerMiByte);
 }
 

@@ -70,6 +70,18 @@ struct FoundFile {
 // Path buffers that the shell members fill (MAX_PATH).
 constexpr size_t kShellPathSize = 260;
 
+// What a shortcut file holds; absent texts are not set (an empty text is
+// set). No hot key and no show command.
+struct ShellLinkFields {
+  const char* target;
+  const char* arguments;      // may be null
+  const char* workingFolder;
+  const char* description;
+  const char* iconFile;       // may be null: no icon
+  int iconIndex;
+};
+enum : int { kLinkTarget = 0, kLinkWorkingFolder = 1 };
+
 struct Platform {
   // --- the process and its reports
   int (*ShowMessageBox)(WindowHandle owner, const char* text, const char* caption, unsigned flags);
@@ -150,6 +162,23 @@ struct Platform {
   // Opens path with its default action, shown normally; failures are ignored.
   void (*ShellOpen)(WindowHandle owner, const char* path);
 
+  // --- shell links, the outside link reader and the window order.
+  // Writes a shortcut through the shell's link object (COM initialised for
+  // the call). Answers the shell's status: 0 or positive on success.
+  int32_t (*WriteShellLink)(const char* linkPath, const ShellLinkFields* fields);
+  // Reads one field of a shortcut (kLinkTarget, kLinkWorkingFolder) into
+  // buffer; false when the file is missing, is no shortcut or the field
+  // cannot be read.
+  bool (*ReadShellLink)(const char* linkPath, int field, char* buffer);
+  // Creates an empty, uniquely named file in folder whose name begins with
+  // prefix (GetTempFileNameA, unique number 0); its path into buffer.
+  bool (*MakeTempFile)(const char* folder, const char* prefix, char* buffer);
+  // Starts program (never searched for) with commandLine, without a window,
+  // and waits for its end without a time limit; false when it cannot start.
+  bool (*RunAndWait)(const char* program, const char* commandLine);
+  // Brings a window to the top of the window order.
+  void (*BringToTop)(WindowHandle window);
+
   // --- pages: the folder page's drive list
   // The drive type of a root folder ("C:\\"), a kDrive... value.
   unsigned (*QueryDriveType)(const char* root);
@@ -182,9 +211,6 @@ struct Platform {
   PlatformProcess* (*StartProcess)(const char* commandLine, PlatformFile* output);
   // Waits without a time limit, reads the exit code and releases the process.
   bool (*WaitProcess)(PlatformProcess* process, uint32_t* exitCode);
-  // Makes and creates an empty file with a name the system chooses in folder,
-  // from the prefix's first three letters; path receives it (260 bytes).
-  bool (*MakeTempFile)(const char* folder, const char* prefix, char* path);
   bool (*ChangeCurrentFolder)(const char* path);
   // The full path with the long form of every part (the full path alone when
   // the long form cannot be had); the length, 0 on failure or when it does
@@ -205,6 +231,9 @@ void SetPlatform(const Platform* platform);
 
 // Backends this build offers (each defined only where it compiles).
 const Platform* Win32Platform();
+// The Win32 backend with the registry and process members filled in, for
+// stubs whose sequence includes the optional product steps.
+const Platform* Win32PlatformWithSteps();
 const Platform* PosixPlatform();
 
 // POSIX backend: a path beginning with "<letter>:" names hostFolder + the

@@ -201,6 +201,12 @@ const Platform kPosixPlatform = {
     .ShellFolderPath = nullptr,
     .ShellBrowseFolder = nullptr,
     .ShellOpen = nullptr,
+    .WriteShellLink = nullptr,
+    .ReadShellLink = nullptr,
+    .MakeTempFile = nullptr,
+    .RunAndWait = nullptr,
+    .BringToTop = nullptr,
+
     // pages
     .QueryDriveType = QueryDriveType,
 
@@ -216,7 +222,6 @@ const Platform kPosixPlatform = {
     .OpenProcessOutput = nullptr,
     .StartProcess = nullptr,
     .WaitProcess = nullptr,
-    .MakeTempFile = nullptr,
     .ChangeCurrentFolder = nullptr,
     .QueryFullLongPath = nullptr,
     .SearchProgramFile = nullptr,

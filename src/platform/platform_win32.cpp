@@ -170,24 +170,31 @@ const Platform kWin32Platform = {
     .ShellFolderPath = Win32ShellFolderPath,
     .ShellBrowseFolder = Win32ShellBrowseFolder,
     .ShellOpen = Win32ShellOpen,
+    .WriteShellLink = Win32WriteShellLink,
+    .ReadShellLink = Win32ReadShellLink,
+    .MakeTempFile = Win32MakeTempFile,
+    .RunAndWait = Win32RunAndWait,
+    .BringToTop = Win32BringToTop,
+
     // pages
     .QueryDriveType = QueryDriveType,
 
-    .RegistryOpen = Win32RegistryOpen,
-    .RegistryCreate = Win32RegistryCreate,
-    .RegistryClose = Win32RegistryClose,
-    .RegistryQueryValue = Win32RegistryQueryValue,
-    .RegistryEnumSubkey = Win32RegistryEnumSubkey,
-    .RegistrySetValue = Win32RegistrySetValue,
-    .RegistryDeleteKey = Win32RegistryDeleteKey,
+    // The registry and outside programs: only a stub whose sequence uses
+    // them carries them (Win32PlatformWithSteps, platform/steps_platform_win32.cpp).
+    .RegistryOpen = nullptr,
+    .RegistryCreate = nullptr,
+    .RegistryClose = nullptr,
+    .RegistryQueryValue = nullptr,
+    .RegistryEnumSubkey = nullptr,
+    .RegistrySetValue = nullptr,
+    .RegistryDeleteKey = nullptr,
 
-    .OpenProcessOutput = Win32OpenProcessOutput,
-    .StartProcess = Win32StartProcess,
-    .WaitProcess = Win32WaitProcess,
-    .MakeTempFile = Win32MakeTempFile,
-    .ChangeCurrentFolder = Win32ChangeCurrentFolder,
-    .QueryFullLongPath = Win32QueryFullLongPath,
-    .SearchProgramFile = Win32SearchProgramFile,
+    .OpenProcessOutput = nullptr,
+    .StartProcess = nullptr,
+    .WaitProcess = nullptr,
+    .ChangeCurrentFolder = nullptr,
+    .QueryFullLongPath = nullptr,
+    .SearchProgramFile = nullptr,
 };
 
 }  // namespace

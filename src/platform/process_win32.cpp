@@ -69,10 +69,6 @@ bool Win32WaitProcess(PlatformProcess* started, uint32_t* exitCode) {
   return read;
 }
 
-bool Win32MakeTempFile(const char* folder, const char* prefix, char* path) {
-  return GetTempFileNameA(folder, prefix, 0, path) != 0;
-}
-
 bool Win32ChangeCurrentFolder(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
 size_t Win32QueryFullLongPath(const char* path, char* buffer, size_t capacity) {

@@ -98,4 +98,85 @@ void Win32ShellOpen(WindowHandle owner, const char* path) {
   ShellExecuteA(static_cast<HWND>(owner), nullptr, path, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+namespace {
+
+// The link file's path as the shell's file interface takes it. A path that
+// does not fit (or does not convert) is refused rather than cut, so that no
+// other file is written or read in its place.
+HRESULT WidePath(const char* path, WCHAR* wide) {
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) == 0) return HRESULT_FROM_WIN32(GetLastError());
+  return S_OK;
+}
+
+}  // namespace
+
+int32_t Win32WriteShellLink(const char* linkPath, const ShellLinkFields* fields) {
+  ComScope com;
+  IShellLinkA* link = nullptr;
+  HRESULT status = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                    reinterpret_cast<void**>(&link));
+  if (FAILED(status)) return status;
+  link->SetPath(fields->target);
+  link->SetDescription(fields->description);
+  link->SetWorkingDirectory(fields->workingFolder);
+  if (fields->arguments) link->SetArguments(fields->arguments);
+  if (fields->iconFile) link->SetIconLocation(fields->iconFile, fields->iconIndex);
+  IPersistFile* file = nullptr;
+  status = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  if (SUCCEEDED(status)) {
+    WCHAR wide[MAX_PATH];
+    status = WidePath(linkPath, wide);
+    if (SUCCEEDED(status)) status = file->Save(wide, TRUE);
+    file->Release();
+  }
+  link->Release();
+  return status;
+}
+
+bool Win32ReadShellLink(const char* linkPath, int field, char* buffer) {
+  ComScope com;
+  IShellLinkA* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link))))
+    return false;
+  bool read = false;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    WCHAR wide[MAX_PATH];
+    if (SUCCEEDED(WidePath(linkPath, wide)) && SUCCEEDED(file->Load(wide, STGM_READ))) {
+      HRESULT status = field == kLinkTarget ? link->GetPath(buffer, MAX_PATH, nullptr, 0)
+                                            : link->GetWorkingDirectory(buffer, MAX_PATH);
+      read = SUCCEEDED(status);
+    }
+    file->Release();
+  }
+  link->Release();
+  return read;
+}
+
+bool Win32MakeTempFile(const char* folder, const char* prefix, char* buffer) {
+  return GetTempFileNameA(folder, prefix, 0, buffer) != 0;
+}
+
+bool Win32RunAndWait(const char* program, const char* commandLine) {
+  // CreateProcessA may write into the command line, so it gets its own copy.
+  const size_t length = std::strlen(commandLine);
+  char* line = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, length + 1));
+  if (!line) return false;
+  std::memcpy(line, commandLine, length + 1);
+  STARTUPINFOA startup;
+  GetStartupInfoA(&startup);
+  PROCESS_INFORMATION process;
+  const BOOL started = CreateProcessA(program, line, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                      &startup, &process);
+  HeapFree(GetProcessHeap(), 0, line);
+  if (!started) return false;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return true;
+}
+
+void Win32BringToTop(WindowHandle window) { BringWindowToTop(static_cast<HWND>(window)); }
+
 }  // namespace inst

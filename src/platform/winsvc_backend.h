@@ -32,7 +32,6 @@ bool Win32RegistryDeleteKey(uint32_t root, const char* subkey);
 PlatformFile* Win32OpenProcessOutput(const char* path);
 PlatformProcess* Win32StartProcess(const char* commandLine, PlatformFile* output);
 bool Win32WaitProcess(PlatformProcess* process, uint32_t* exitCode);
-bool Win32MakeTempFile(const char* folder, const char* prefix, char* path);
 bool Win32ChangeCurrentFolder(const char* path);
 size_t Win32QueryFullLongPath(const char* path, char* buffer, size_t capacity);
 bool Win32SearchProgramFile(const char* name);

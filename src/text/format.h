@@ -22,4 +22,19 @@ inline int FormatInto(char* buffer, size_t size, const char* format, va_list arg
 #endif
 }
 
+// FormatInto with the arguments in the call; true when the whole text fit
+// (and is terminated). Use this, never std::snprintf: in the Windows build
+// that is the C99 formatter of the compiler's runtime, which would add a
+// whole formatting library to the stub.
+#if defined(__GNUC__)
+__attribute__((format(printf, 3, 4)))
+#endif
+inline bool FormatBuffer(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int written = FormatInto(buffer, size, format, args);
+  va_end(args);
+  return written >= 0 && static_cast<size_t>(written) < size;
+}
+
 }  // namespace inst

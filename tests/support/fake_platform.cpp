@@ -1,10 +1,21 @@
 #include "support/fake_platform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "winsvc/paths.h"
+
+bool WindowsPathLess::operator()(const std::string& a, const std::string& b) const {
+  auto fold = [](char c) {
+    if (c == '/') return '\\';
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return fold(x) < fold(y); });
+}
 
 namespace {
 
@@ -82,6 +93,57 @@ bool ShellBrowseFolder(inst::WindowHandle owner, const char* caption, const char
 }
 
 void ShellOpen(inst::WindowHandle, const char* path) { FakePlatform::Current().shellOpens.push_back(path); }
+
+int32_t WriteShellLink(const char* linkPath, const inst::ShellLinkFields* fields) {
+  FakePlatform& fake = FakePlatform::Current();
+  if (fake.refuseLink && fake.refuseLink(linkPath)) return fake.refusedStatus;
+  FakeLink link;
+  link.target = fields->target;
+  if (fields->arguments) link.arguments = fields->arguments;
+  link.workingFolder = fields->workingFolder;
+  link.description = fields->description;
+  if (fields->iconFile) link.iconFile = fields->iconFile;
+  link.iconIndex = fields->iconIndex;
+  fake.links[linkPath] = link;
+  return 0;
+}
+
+bool ReadShellLink(const char* linkPath, int field, char* buffer) {
+  FakePlatform& fake = FakePlatform::Current();
+  fake.linkReads.push_back(linkPath);
+  auto found = fake.links.find(linkPath);
+  if (found == fake.links.end() || !found->second.readable) return false;
+  const std::string& value = field == inst::kLinkTarget ? found->second.target : found->second.workingFolder;
+  std::snprintf(buffer, inst::kShellPathSize, "%s", value.c_str());
+  return true;
+}
+
+bool MakeTempFile(const char*, const char* prefix, char* buffer) {
+  FakePlatform& fake = FakePlatform::Current();
+  if (fake.tempFolder.empty()) return false;
+  for (unsigned number = 1; number < 0x10000; ++number) {
+    std::snprintf(buffer, inst::kShellPathSize, "%s/%.3s%X.tmp", fake.tempFolder.c_str(), prefix, number);
+    if (std::FILE* probe = std::fopen(buffer, "r")) {
+      std::fclose(probe);
+      continue;
+    }
+    if (std::FILE* made = std::fopen(buffer, "w")) {
+      std::fclose(made);
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool RunAndWait(const char* program, const char* commandLine) {
+  FakePlatform& fake = FakePlatform::Current();
+  fake.commandLines.push_back(commandLine);
+  return fake.runProgram && fake.runProgram(program, commandLine);
+}
+
+void BringToTop(inst::WindowHandle window) { FakePlatform::Current().broughtToTop.push_back(window); }
+
 
 unsigned QueryDriveType(const char* root) {
   const char letter = root != nullptr ? root[0] : '\0';
@@ -200,20 +262,6 @@ bool WaitProcess(inst::PlatformProcess* process, uint32_t* exitCode) {
   return true;
 }
 
-bool MakeTempFile(const char*, const char* prefix, char* path) {
-  FakePlatform& fake = FakePlatform::Current();
-  if (fake.tempRoot.empty()) return false;
-  char name[64];
-  std::snprintf(name, sizeof name, "/%.3s%04zX.tmp", prefix, fake.tempFiles.size() + 1);
-  std::string full = fake.tempRoot + name;
-  FILE* file = std::fopen(full.c_str(), "wb");
-  if (!file) return false;
-  std::fclose(file);
-  fake.tempFiles.push_back(full);
-  std::snprintf(path, 260, "%s", full.c_str());
-  return true;
-}
-
 bool ChangeCurrentFolder(const char* path) {
   FakePlatform::Current().currentFolder = path;
   return true;
@@ -282,6 +330,12 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.ShellFolderPath = ShellFolderPath;
   table.ShellBrowseFolder = ShellBrowseFolder;
   table.ShellOpen = ShellOpen;
+  table.WriteShellLink = WriteShellLink;
+  table.ReadShellLink = ReadShellLink;
+  table.MakeTempFile = MakeTempFile;
+  table.RunAndWait = RunAndWait;
+  table.BringToTop = BringToTop;
+
   table.QueryDriveType = QueryDriveType;
 
   table.RegistryOpen = RegistryOpen;
@@ -295,7 +349,6 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.OpenProcessOutput = OpenProcessOutput;
   table.StartProcess = StartProcess;
   table.WaitProcess = WaitProcess;
-  table.MakeTempFile = MakeTempFile;
   table.ChangeCurrentFolder = ChangeCurrentFolder;
   table.QueryCurrentFolder = QueryCurrentFolder;
   table.QueryFullLongPath = QueryFullLongPath;

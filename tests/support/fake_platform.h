@@ -32,6 +32,24 @@ struct BrowseCall {
   std::string initialFolder;
 };
 
+// A shortcut in the scripted link store. An unreadable one stands for a
+// damaged file or one that is no shortcut.
+struct FakeLink {
+  std::string target;
+  std::optional<std::string> arguments;
+  std::string workingFolder;
+  std::string description;
+  std::optional<std::string> iconFile;
+  int iconIndex = 0;
+  bool readable = true;
+};
+
+// Orders paths as Windows names files: '\\' and '/' are one separator and
+// letter case does not count.
+struct WindowsPathLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
 struct ShownMessage {
   std::string text;
   std::string caption;
@@ -77,6 +95,19 @@ class FakePlatform {
   std::vector<BrowseCall> browses;
   std::vector<std::string> shellOpens;
 
+  // --- shell links: the scripted link store by path as Windows compares them (a
+  // test places foreign shortcuts here), paths whose writes are refused,
+  // every read in order, the outside programs run (with the answer file's
+  // folder, null runProgram: nothing starts) and the windows brought forward.
+  std::map<std::string, FakeLink, WindowsPathLess> links;
+  std::function<bool(const std::string& linkPath)> refuseLink;  // true: the write fails
+  int32_t refusedStatus = static_cast<int32_t>(0x80070005u);      // E_ACCESSDENIED
+  std::vector<std::string> linkReads;
+  std::string tempFolder;  // where MakeTempFile makes files; empty: it fails
+  std::function<bool(const std::string& program, const std::string& commandLine)> runProgram;
+  std::vector<std::string> commandLines;
+  std::vector<inst::WindowHandle> broughtToTop;
+
   // --- pages: the drive type of each letter A..Z (kDriveUnknown: not listed)
   unsigned driveTypes[26] = {};
 
@@ -109,8 +140,6 @@ class FakePlatform {
   std::vector<ProcessRun> runs;
   std::function<ProcessAnswer(const ProcessRun&)> run;
   std::string currentFolder;  // what the seam reports as current; empty: the real one
-  std::string tempRoot;                     // real folder for temporary files; empty: none can be made
-  std::vector<std::string> tempFiles;       // every temporary file made
   bool outputOpens = true;                  // OpenProcessOutput succeeds
   std::set<std::string> programFiles;       // names SearchProgramFile finds
 

@@ -34,12 +34,12 @@ const char kFindOutput[] =
 class DevconTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake.tempRoot = temp.path().string();
+    fake.tempFolder = temp.path().string();
     fake.currentFolder = "C:\\Work";
   }
   void TearDown() override {
-    for (const std::string& file : fake.tempFiles) {
-      EXPECT_FALSE(std::filesystem::exists(file)) << "temporary output left: " << file;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << "temporary output left: " << entry.path();
     }
   }
   // Answers find with kFindOutput and update with updateCode.
@@ -85,7 +85,7 @@ TEST_F(DevconTest, FailuresOfOneRun) {
             inst::kDriverNoOutputFile);
   EXPECT_EQ(code, 77u) << "no exit code without a run";
   fake.outputOpens = true;
-  fake.tempRoot.clear();
+  fake.tempFolder.clear();
   int32_t count = 5;
   EXPECT_EQ(inst::CountMatchingDevices("devcon.exe", "PCI\\VEN_1234", &count, nullptr), inst::kDriverNoTempName);
   inst::DeviceCounters counters{1, 1, 1, 1};
@@ -124,7 +124,6 @@ TEST_F(DevconTest, CountingMatchingDevices) {
     EXPECT_EQ(count, c.count) << c.output;
     EXPECT_EQ(code, 0u);
   }
-  EXPECT_EQ(fake.tempFiles.size(), 4u);
 }
 
 TEST_F(DevconTest, BoardFiltersAndExitCodes) {

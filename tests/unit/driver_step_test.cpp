@@ -71,7 +71,7 @@ class DriverStepTest : public ::testing::Test {
     std::snprintf(inst::g_install.Header.ProductName, sizeof inst::g_install.Header.ProductName, "DEMO");
     std::snprintf(inst::g_install.DestFolders[0], sizeof inst::g_install.DestFolders[0], "%s",
                   temp.path().string().c_str());
-    fake.tempRoot = temp.path().string();
+    fake.tempFolder = temp.path().string();
     fake.currentFolder = "C:\\Work";
     std::filesystem::create_directories(temp.path() / "Drivers" / "Utility" / "i386");
     temp.Write("Drivers/Utility/i386/devcon.exe", "abc");
@@ -80,7 +80,9 @@ class DriverStepTest : public ::testing::Test {
   void TearDown() override {
     inst::SetDriverList(nullptr);
     inst::g_install = inst::InstallState{};
-    for (const std::string& file : fake.tempFiles) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << "temporary output left: " << entry.path();
+    }
   }
   // find answers two boards per hardware id (one when ids differ); update
   // and dp_add answer their codes.
@@ -170,7 +172,7 @@ TEST_F(DriverStepTest, Outcomes) {
 
 TEST_F(DriverStepTest, NoTemporaryFileIsReportedWithTheManualPage) {
   fake.windowsFacts = Facts(2, 10, 0, 19045, kX86);
-  fake.tempRoot.clear();
+  fake.tempFolder.clear();
   Script(kOneBoard, 0);
   EXPECT_NE(Take(inst::InstallDriver()), "<none>");
   ASSERT_EQ(fake.shown.size(), 1u);

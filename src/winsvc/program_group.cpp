@@ -1,0 +1,210 @@
+#include "winsvc/program_group.h"
+
+#include <cstdlib>
+
+#include "archive/install_record.h"
+#include "core/install_state.h"
+#include "core/page_result.h"
+#include "core/reports.h"
+#include "text/text.h"
+#include "winsvc/paths.h"
+#include "winsvc/shell.h"
+#include "winsvc/shortcut.h"
+
+namespace inst {
+
+namespace {
+
+constexpr char kGroupName[] = "DRAV Imaging";
+constexpr char kNotePad[] = "NotePad";
+constexpr char kExamplePrefix[] = "KESTO Example File - ";
+constexpr unsigned kWarningFlags = kMbOk | kMbIconExclamation | kMbSystemModal;
+
+struct NotesShortcut {
+  const char* title;  // the file name without ".lnk" and the description
+  const char* notes;  // the notes file NotePad opens
+};
+constexpr NotesShortcut kKestoNotes[] = {
+    {"KESTO Distribution Notes", "KESTODST.TXT"},
+    {"KESTO Release Notes", "KESTORLS.TXT"},
+};
+constexpr NotesShortcut kLumatNotes[] = {
+    {"LUMAT Release Notes", "LUMATRLS.TXT"},
+    {"LUMAT Distribution Notes", "LUMATDST.TXT"},
+};
+
+// Relative to the installation folder; the shortcut is named by the text
+// after the last backslash.
+constexpr const char* kExamples[] = {
+    "examples\\C\\kestoex1.c",       "examples\\C\\kestoel1.c",        "examples\\C\\kestoel3.c",
+    "examples\\CPP\\kestoex2.cpp",   "examples\\CPP\\kestoex2.rc",     "examples\\CPP\\kestoex2.h",
+    "examples\\CPP\\kestoex4.cpp",   "examples\\CPP\\kestoex4.rc",     "examples\\CPP\\kestoex5.cpp",
+    "examples\\CPP\\kestoexd.cpp",   "examples\\CPP\\kestoexd.rc",     "examples\\CPP\\kestoexp.cpp",
+    "examples\\VB\\kestoex3.vb",     "examples\\VB.NET\\kestoex6.vb",  "examples\\VB.NET\\kestoexd.vb",
+    "examples\\C#.NET\\kestoex7.cs",
+};
+
+void ShowPosition(int position) {
+  if (Sys().ProgressBytes) Sys().ProgressBytes(position);
+}
+
+void Pump() {
+  if (Sys().PumpMessages) Sys().PumpMessages();
+}
+
+void Pause() {
+  Pump();
+  if (g_install.ExpressMode == 0) Sys().SleepMs(100);
+}
+
+void CloseProgress() {
+  if (Sys().ProgressEnd) Sys().ProgressEnd();
+}
+
+// The settings every shortcut of the group shares; the caller fills in the
+// name, description, target and arguments.
+ShortcutRequest GroupShortcut(const char* groupFolder) {
+  ShortcutRequest request = {};
+  request.linkPath[0] = groupFolder;
+  request.workingFolder[0] = g_install.DestFolders[0];
+  request.iconFile[0] = "";
+  request.iconIndex = 0;
+  request.readerPath = nullptr;
+  request.check = kCheckFolder;
+  return request;
+}
+
+// Records a written shortcut: what it runs, then its final file name.
+void Record(bool written, const char* runs, const char* finalName) {
+  if (!written) return;
+  AppendInstallRecord("desktop.program.group.name", runs);
+  AppendInstallRecord("desktop.program.group.title", finalName ? finalName : "");
+}
+
+bool MakeNotesShortcut(const char* groupFolder, const NotesShortcut& row) {
+  ShortcutRequest request = GroupShortcut(groupFolder);
+  request.linkPath[1] = "\\";
+  request.linkPath[2] = row.title;
+  request.linkPath[3] = ".lnk";
+  request.description[0] = row.title;
+  request.target[0] = kNotePad;
+  request.arguments = row.notes;
+  char* finalName = nullptr;
+  const bool written = MakeShortcut(request, &finalName);
+  Record(written, kNotePad, finalName);
+  std::free(finalName);
+  return written;
+}
+
+bool MakeManualShortcut(const char* groupFolder) {
+  ShortcutRequest request = GroupShortcut(groupFolder);
+  request.linkPath[1] = "\\";
+  request.linkPath[2] = "KESTO Reference Manual";
+  request.linkPath[3] = ".lnk";
+  request.description[0] = "KESTO Reference Manual";
+  char* finalName = nullptr;
+  const bool written =
+      MakeDocumentShortcut("KESTO.HTM", g_install.DestFolders[0], "\\doc\\KESTO.HTM", request, &finalName);
+  // The record names "Start" whatever the shortcut was made to run.
+  Record(written, "Start", finalName);
+  std::free(finalName);
+  return written;
+}
+
+bool MakeExampleShortcut(const char* groupFolder, const char* example) {
+  PathParts parts;
+  SplitPath(example, &parts);
+  ShortcutRequest request = GroupShortcut(groupFolder);
+  request.linkPath[1] = "\\KESTO Example File - ";
+  request.linkPath[2] = parts.nameStart;
+  request.linkPath[3] = ".lnk";
+  request.description[0] = kExamplePrefix;
+  request.description[1] = example;
+  request.target[0] = kNotePad;
+  request.arguments = example;
+  char* finalName = nullptr;
+  const bool written = MakeShortcut(request, &finalName);
+  Record(written, kNotePad, finalName);
+  std::free(finalName);
+  return written;
+}
+
+}  // namespace
+
+int CreateProgramGroup() {
+  if (Sys().ProgressBegin) Sys().ProgressBegin(".. Creating Program Group ..");
+
+  const int rootFolder =
+      g_install.ShortcutScope == kShortcutsCurrentUser ? kCsidlPrograms : kCsidlCommonPrograms;
+  char* root = GetSpecialFolder(rootFolder);
+  if (!root) {
+    ShowMessage(kWarningFlags, "Error - could not create program group (can't find Windows' 'StartMenu')");
+    CloseProgress();
+    return kPageNext;
+  }
+  char* groupFolder = JoinTexts({root, "\\", kGroupName});
+
+  ShowPosition(16);
+  Pause();
+  ShowPosition(158);
+  Pause();
+
+  const int created = Sys().MakeFolder(groupFolder) ? 1 : 0;
+  AppendInstallRecord("desktop.program.group", kGroupName);
+
+  ShowPosition(301);
+  Pause();
+  const bool row1 = MakeNotesShortcut(groupFolder, kKestoNotes[0]);
+  ShowPosition(444);
+  Pause();
+  const bool row2 = MakeNotesShortcut(groupFolder, kKestoNotes[1]);
+  ShowPosition(587);
+  Pause();
+  const bool row3 = MakeManualShortcut(groupFolder);
+
+  // The LUMAT notes come only with an installation that carries them.
+  bool row4 = true;
+  bool row5 = true;
+  char* lumatNotes = JoinTexts({g_install.DestFolders[0], "\\LUMATDST.TXT"});
+  if (IsPlainFile(lumatNotes)) {
+    ShowPosition(730);
+    Pause();
+    row4 = MakeNotesShortcut(groupFolder, kLumatNotes[0]);
+    ShowPosition(873);
+    Pause();
+    row5 = MakeNotesShortcut(groupFolder, kLumatNotes[1]);
+  }
+  std::free(lumatNotes);
+
+  bool examples = true;
+  int index = 0;
+  for (const char* example : kExamples) {
+    ShowPosition(17 + (1000 * index) / 7);
+    Pause();
+    if (!MakeExampleShortcut(groupFolder, example)) examples = false;
+    ++index;
+  }
+
+  ShowPosition(2302);
+  Pump();
+  if (g_install.ExpressMode == 0) {
+    Sys().SleepMs(100);
+    OpenWithShell(nullptr, groupFolder);
+    Sys().SleepMs(1000);
+    if (Sys().BringToTop) Sys().BringToTop(g_install.MainWindow);
+  }
+
+  if (!(row1 && row2 && row3 && row4 && row5 && examples)) {
+    ShowMessage(kWarningFlags, "Error - can't create program group at %s (err=%d,%d,%d,%d,%d,%d,%d)", groupFolder,
+                created, row1 ? 1 : 0, row2 ? 1 : 0, row3 ? 1 : 0, row4 ? 1 : 0, row5 ? 1 : 0, examples ? 1 : 0);
+  }
+
+  Pump();
+  if (g_install.ExpressMode == 0) Sys().SleepMs(250);
+  std::free(root);
+  std::free(groupFolder);
+  CloseProgress();
+  return kPageNext;
+}
+
+}  // namespace inst
