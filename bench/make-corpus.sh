@@ -29,6 +29,18 @@ def walk(root):
                 paths.append(p)
     return sorted(paths, key=lambda p: p.encode())
 
+# Paths Windows would take for one file (equal ignoring case, or a file where
+# a folder is needed): only the first is kept, so the tree can be installed.
+taken = set()
+def clashes(rel):
+    key = rel.lower()
+    parts = key.split('/')
+    prefixes = ['/'.join(parts[:i]) for i in range(1, len(parts))]
+    if key in taken or any(p in taken for p in prefixes) or any(t.startswith(key + '/') for t in taken):
+        return True
+    taken.add(key)
+    return False
+
 def take(kind, paths, budget, max_file, reader=None, rename=None):
     total = 0
     count = 0
@@ -42,6 +54,8 @@ def take(kind, paths, budget, max_file, reader=None, rename=None):
         if total + len(data) > budget:
             continue
         rel = rename(p) if rename else p.lstrip('/')
+        if clashes(kind + '/' + rel):
+            continue
         dest = os.path.join(out, kind, rel)
         os.makedirs(os.path.dirname(dest), exist_ok=True)
         with open(dest, 'wb') as f:

@@ -9,7 +9,9 @@
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "shell/defaults.h"
+#include "shell/dll_search.h"
 #include "shell/main_window.h"
+#include "shell/sample_sequence.h"
 #include "core/reports.h"
 #include "text/text.h"
 
@@ -19,23 +21,6 @@ namespace {
 
 constexpr char kClassName[] = "Install";
 constexpr char kIconName[] = "icon";
-
-// A downloaded installer sits in a folder where anything may lie beside it:
-// no DLL is ever taken from the program's own folder or the current one.
-// SetDefaultDllDirectories exists from Windows 7 with KB2533623 on; where it
-// is missing, SetDllDirectory("") at least takes the current folder out.
-void RestrictDllSearchToSystemFolder() {
-  HMODULE kernel = GetModuleHandleA("kernel32");
-  if (!kernel) return;
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
-  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  auto setDirectory =
-      reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
-  if (setDirectory) setDirectory("");
-}
 
 struct IconMetrics {
   int width;
@@ -130,16 +115,6 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
   return true;
 }
 
-// Until the wizard runs, the background window stays until it is closed.
-int RunMessageLoop() {
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return 0;
-}
-
 int StartUp(HINSTANCE instance, int showCommand) {
   RestrictDllSearchToSystemFolder();
   SetPlatform(Win32Platform());
@@ -168,7 +143,7 @@ int StartUp(HINSTANCE instance, int showCommand) {
   }
   // The C runtime has split the command line by the usual Windows rules.
   ApplyDefaults(__argc, __argv);
-  return RunMessageLoop();
+  RunSampleWizard();
 }
 
 }  // namespace

@@ -333,28 +333,31 @@ def case_bad_input(tmp):
     common = ["--product", "P", "--version", "V", "--platform", "X", "--board", "B", "--build-time", "1",
               "--stub", make_stub(os.path.join(tmp, "stub.exe"))]
     rows = [
-        (["build", "-o", out, *common, "--folder", f"0={tmp}/missing"], [f"{tmp}/missing", "source folder 0 missing"]),
-        (["build", "-o", out, *common, "--folder", f"0={folders[0]}/one.txt"], ["is not a folder"]),
-        (["build", "-o", out, *common, "--folder", f"0={long_dir}"], ["name too long for a record (263 characters, at most 261)"]),
-        (["build", "-o", out, *common, "--folder", f"16={folders[0]}"], ["folder number: 16 is above 15"]),
-        (["build", "-o", out, *common, "--folder", f"0={folders[0]}", "--folder", f"0={folders[1]}"], ["--folder 0 given twice"]),
-        (["build", "-o", out, *common, "--folder", f"0={os.path.dirname(big)}"], [big, "file larger than a distribution holds"]),
-        (["build", "-o", out, *common, "--stub", not_pe, "--folder", f"0={folders[0]}"], [not_pe, "not a PE executable"]),
-        (["build", "-o", out, *common, "--stub", stub_with_dist, "--folder", f"0={folders[0]}"], ["already carries a distribution"]),
-        (["build", "-o", out, *common, "--product", "P" * 64, "--folder", f"0={folders[0]}"], ["longer than 63 characters"]),
-        (["build", "-o", out, *common, "--folder", f"0={folders[0]}", "--volume-size", "1028"], ["more than its 1028-byte header"]),
-        (["build", "-o", out, *common], ["at least one --folder"]),
-        (["list", not_pe], [not_pe, "Can't find attachments (3)."]),
-        (["verify", not_pe], [not_pe, "Can't find attachments (3)."]),
-        (["extract", not_pe, "--folder", f"0={tmp}/x"], [not_pe, "Can't find attachments (3)."]),
-        (["verify", f"{tmp}/nothing.exe"], [f"{tmp}/nothing.exe", "cannot open"]),
-        (["extract", installer], ["at least one --folder"]),
+        (["build", "-o", out, *common, "--folder", f"0={tmp}/missing"], [f"{tmp}/missing", "source folder 0 missing"], 1),
+        (["build", "-o", out, *common, "--folder", f"0={folders[0]}/one.txt"], ["is not a folder"], 1),
+        (["build", "-o", out, *common, "--folder", f"0={long_dir}"], ["name too long for a record (263 characters, at most 261)"], 1),
+        (["build", "-o", out, *common, "--folder", f"16={folders[0]}"], ["folder number: 16 is above 15"], 2),
+        (["build", "-o", out, *common, "--folder", f"0={folders[0]}", "--folder", f"0={folders[1]}"], ["--folder 0 given twice"], 2),
+        (["build", "-o", out, *common, "--folder", f"0={os.path.dirname(big)}"], [big, "file larger than a distribution holds"], 1),
+        (["build", "-o", out, *common, "--stub", not_pe, "--folder", f"0={folders[0]}"], [not_pe, "not a PE executable"], 1),
+        (["build", "-o", out, *common, "--stub", stub_with_dist, "--folder", f"0={folders[0]}"], ["already carries a distribution"], 1),
+        (["build", "-o", out, *common, "--product", "P" * 64, "--folder", f"0={folders[0]}"], ["longer than 63 characters"], 1),
+        (["build", "-o", out, *common, "--folder", f"0={folders[0]}", "--volume-size", "1028"], ["more than its 1028-byte header"], 2),
+        (["build", "-o", out, *common], ["at least one --folder"], 2),
+        (["list", not_pe], [not_pe, "Can't find attachments (3)."], 1),
+        (["verify", not_pe], [not_pe, "Can't find attachments (3)."], 1),
+        (["extract", not_pe, "--folder", f"0={tmp}/x"], [not_pe, "Can't find attachments (3)."], 1),
+        (["verify", f"{tmp}/nothing.exe"], [f"{tmp}/nothing.exe", "cannot open"], 1),
+        (["extract", installer], ["at least one --folder"], 2),
     ]
-    for args, messages in rows:
-        _, err = run(*args, expect=1)
+    for args, messages, status in rows:
+        result = subprocess.run([MKDIST, *args], capture_output=True, text=True)
+        err = result.stderr
+        check(result.returncode == status, f"{args}: exit {result.returncode}, wanted {status}: {err}")
         for message in messages:
             check(message in err, f"{args}: wanted '{message}' in: {err}")
-        check(len(err.strip().splitlines()) == 1, f"{args}: one line wanted: {err}")
+        faults = [line for line in err.strip().splitlines() if not line.startswith("Try 'mkdist")]
+        check(len(faults) == 1, f"{args}: one line wanted: {err}")
     check(not os.path.exists(out), "a failed build leaves no output")
     check(not any(n.endswith("-tmp") for n in os.listdir(tmp)), "no temporary file left")
 
@@ -400,6 +403,267 @@ def case_help(tmp):
         check(out.startswith(f"usage: mkdist {command}"), f"{command} --help: {out[:80]}")
     out, _ = run("build", "--help")
     check("delete N NAME" in out and "SOURCE_DATE_EPOCH" in out, "build help describes the manifest")
+
+
+# ------------------------------------------------- names, texts and the command line
+
+def crc16_arc(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def entry_offsets(data, header_at=2048):
+    """[(record offset, record length, name offset, name bytes)] of a single-file installer."""
+    count = struct.unpack_from("<I", data, header_at + 256)[0]
+    at = header_at + HEADER_SIZE
+    out = []
+    for _ in range(count):
+        length = struct.unpack_from("<I", data, at)[0]
+        name = data[at + 38:at + length].split(b"\0")[0]
+        out.append((at, length, at + 38, name))
+        at += length + struct.unpack_from("<I", data, at + 16)[0]
+    return out
+
+
+def rename_entry(path, old, new):
+    """Gives the entry named old the name new (same length) and reseals its
+    record: an installer as another tool might have made it."""
+    assert len(old) == len(new)
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    for at, length, name_at, name in entry_offsets(data):
+        if name == old:
+            data[name_at:name_at + len(new)] = new
+            data[at + 4:at + 6] = b"\0\0"
+            crc = crc16_arc(bytes(data[at:at + length]))
+            data[at + 4], data[at + 5] = crc >> 8, crc & 0xFF  # kept with its bytes swapped
+            break
+    else:
+        raise AssertionError(f"no entry {old!r}")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# One row per name the installer cannot create or would garble: the files of
+# folder 0, the extra options, what stderr must name.
+REFUSED_TREES = [
+    ({"a<b.txt": b"x"}, [], ["a<b.txt", "the character '<'"]),
+    ({"a>b.txt": b"x"}, [], ["the character '>'"]),
+    ({"a|b.txt": b"x"}, [], ["the character '|'"]),
+    ({"what?.txt": b"x"}, [], ["the character '?'"]),
+    ({"star*.txt": b"x"}, [], ["the character '*'"]),
+    ({'quote".txt': b"x"}, [], ["the character '\"'"]),
+    ({"new\nline.txt": b"x"}, [], ["new\\nline.txt", "control character (U+000A)"]),
+    ({"esc\x1b[31m.txt": b"x"}, [], ["esc\\e[31m.txt", "control character (U+001B)"]),
+    ({"README.txt": b"x", "readme.TXT": b"y"}, [], ["readme.TXT", "same name as 'README.txt' when case is ignored"]),
+    ({"A": b"x", "a/b": b"y"}, [], ["a/b", "needs a folder where 'A' is a file"]),
+    ({"doc/NUL.txt": b"x"}, [], ["a device name"]),
+    ({"trailing.": b"x"}, [], ["ending in a dot or a blank"]),
+    ({"日本.txt": b"x"}, [], ["日本.txt", "'日' (U+65E5) has no form in code page 1252"]),
+    ({"Привет.txt": b"x"}, [], ["has no form in code page 1252"]),
+    ({"ok.txt": b"x"}, ["--product", "日本"], ["--product '日本'", "has no form in code page 1252"]),
+    # 200 + 1 + 56 = 257 characters: fits a record, not the installation folder.
+    ({"d" * 200 + "/" + "f" * 56: b"x"}, [], ["the installed path would be 291 characters", "limit is 259"]),
+]
+
+
+def case_refused_names(tmp):
+    """Every name Windows cannot create, or that collides, is refused before
+    anything is written: exit 1, the file and the reason named, no control
+    character reaching the terminal, no output left."""
+    for number, (files, extra, messages) in enumerate(REFUSED_TREES):
+        root = os.path.join(tmp, f"t{number}")
+        for name, data in files.items():
+            write(os.path.join(root, name), data)
+        out = os.path.join(tmp, f"out{number}.exe")
+        result = subprocess.run([MKDIST, "build", "-o", out, "--product", "P", "--version", "V", "--platform", "X",
+                                 "--board", "B", "--build-time", "1", "--stub", make_stub(os.path.join(tmp, "stub.exe")),
+                                 "--folder", f"0={root}", *extra], capture_output=True, text=True)
+        check(result.returncode == 1, f"{files}: exit {result.returncode}: {result.stderr}")
+        for message in messages:
+            check(message in result.stderr, f"{files}: wanted {message!r} in: {result.stderr}")
+        check("\x1b" not in result.stderr and "\nline" not in result.stderr, f"raw control character: {result.stderr!r}")
+        check(not os.path.exists(out), f"{files}: output written")
+    # Every fault at once, not one per run.
+    root = os.path.join(tmp, "many")
+    for name in ("a<b", "c|d", "e?f"):
+        write(os.path.join(root, name), b"x")
+    _, err = build(tmp, os.path.join(tmp, "many.exe"), {0: root}, expect=1)
+    check(all(c in err for c in "<|?") and len(err.strip().splitlines()) == 3, err)
+
+
+def case_code_page(tmp):
+    """UTF-8 names and texts go into the installer in its 8-bit code page
+    (1252 unless --codepage says otherwise); list and verify read them back."""
+    root = os.path.join(tmp, "src")
+    write(os.path.join(root, "résumé.txt"), b"x")
+    out = os.path.join(tmp, "setup.exe")
+    build(tmp, out, {0: root}, "--product", "MyApp résumé")
+    with open(out, "rb") as f:
+        data = f.read()
+    check(data[2048 + 418:2048 + 418 + 13] == b"MyApp r\xe9sum\xe9\0", "product text in 1252")
+    check([e[3] for e in entry_offsets(data)] == [b"r\xe9sum\xe9.txt"], "name in 1252")
+    check(header_field(out, "product") == "MyApp résumé", "list shows the text in UTF-8")
+    check(list_entries(out)[0][4] == "résumé.txt", "list shows the name in UTF-8")
+    run("verify", out)
+    # Another code page: Cyrillic names need 1251.
+    cyr = os.path.join(tmp, "cyr")
+    write(os.path.join(cyr, "Привет.txt"), b"x")
+    out2 = os.path.join(tmp, "cyr.exe")
+    build(tmp, out2, {0: cyr}, "--codepage", "1251")
+    out_list, _ = run("list", "--codepage", "1251", out2)
+    check("Привет.txt" in out_list, out_list)
+    run("verify", "--codepage=1251", out2)
+    result = subprocess.run([MKDIST, "build", "-o", out2, "--product", "P", "--version", "V", "--platform", "X",
+                             "--board", "B", "--stub", make_stub(os.path.join(tmp, "stub.exe")),
+                             "--folder", f"0={cyr}", "--codepage", "nonesuch"], capture_output=True, text=True)
+    check(result.returncode == 1 and "code page 'nonesuch' is not known" in result.stderr, result.stderr)
+
+
+def case_verify_names(tmp):
+    """verify refuses, on an installer made by anyone, what the builder
+    refuses; list shows control characters escaped."""
+    root = os.path.join(tmp, "src")
+    for name in ("axb.txt", "a/b", "x", "esc.txt", "README.txt", "readmf.txt"):
+        write(os.path.join(root, name), b"data " + name.encode())
+    good = os.path.join(tmp, "good.exe")
+    build(tmp, good, {0: root})
+    rows = [
+        (b"axb.txt", b"a<b.txt", "the character '<'"),
+        (b"x", b"a", "a file where 'a\\b' needs a folder"),
+        (b"esc.txt", b"e\x1bc.txt", "control character (U+001B)"),
+        (b"readmf.txt", b"readme.TXT", "same name as 'README.txt'"),
+        (b"esc.txt", b"e\x81c.txt", "the byte 0x81 is no character in code page 1252"),
+    ]
+    for old, new, message in rows:
+        bad = os.path.join(tmp, "bad.exe")
+        with open(good, "rb") as f, open(bad, "wb") as g:
+            g.write(f.read())
+        rename_entry(bad, old, new)
+        _, err = run("verify", bad, expect=1)
+        check(message in err, f"{new!r}: wanted {message!r} in: {err}")
+        out, _ = run("list", bad)
+        check("\x1b" not in out, "list printed a raw ESC")
+        if b"\x1b" in new:
+            check("e\\ec.txt" in out, out)
+    run("verify", good)
+
+
+def case_command_line(tmp):
+    """Conventions: getopt forms, all missing options in one message, exit 2
+    for misuse and 1 for bad data, --version, -q, help naming the statuses."""
+    folders = make_tree(tmp)
+    stub = make_stub(os.path.join(tmp, "stub.exe"))
+    out = os.path.join(tmp, "setup.exe")
+    common = ["--product", "P", "--version", "V", "--platform", "X", "--board", "B", "--build-time", "1", "--stub", stub]
+    rows = [
+        (["build", "-o", out, *common, "-j8", f"--folder=0={folders[0]}", f"--folder=1={folders[1]}"], 0, ""),
+        (["build", f"-o{out}", *common, "-qj2", f"--folder=0={folders[0]}"], 0, ""),
+        (["build", "--bogus"], 2, "unknown option '--bogus'"),
+        (["build", "-x"], 2, "unknown option '-x'"),
+        (["build", "-o"], 2, "needs a value"),
+        (["build"], 2, "missing -o OUT, --product NAME, --version TEXT, --platform TEXT, --board TEXT, at least one --folder"),
+        (["build", "-o", out, *common, "--folder", "0"], 2, "expected N=DIR"),
+        (["build", "-o", out, *common, "-j0", f"--folder=0={folders[0]}"], 2, "--jobs: at least 1"),
+        (["build", "-o", out, *common, f"--folder=0={tmp}/missing"], 1, "source folder 0 missing"),
+        (["frobnicate"], 2, "unknown command"),
+        (["list"], 2, "expected one installer file"),
+        (["list", "--bogus", out], 2, "unknown option"),
+        (["verify", "-z", out], 2, "unknown option '-z'"),
+        (["extract", "--bogus"], 2, "unknown option"),
+        (["list", f"{tmp}/nothing.exe"], 1, "cannot open"),
+    ]
+    for args, status, message in rows:
+        result = subprocess.run([MKDIST, *args], capture_output=True, text=True)
+        check(result.returncode == status, f"{args}: exit {result.returncode}, wanted {status}: {result.stderr}")
+        check(message in result.stderr, f"{args}: wanted {message!r} in: {result.stderr}")
+        if status == 2 and args[0] != "frobnicate":
+            check(f"Try 'mkdist {args[0]} --help'." in result.stderr, result.stderr)
+    quiet = subprocess.run([MKDIST, "build", "-q", "-o", out, *common, f"--folder=0={folders[0]}"],
+                           capture_output=True, text=True)
+    check(quiet.returncode == 0 and quiet.stdout == "" and quiet.stderr == "", f"-q: {quiet}")
+    verbose, _ = run("build", "-v", "-o", out, *common, f"--folder=0={folders[0]}")
+    check("lib/big.bin" in verbose and "packed" in verbose, verbose)
+    version, _ = run("--version")
+    check(version.startswith("mkdist ") and version.strip() != "mkdist", version)
+    for command in ("build", "list", "verify", "extract"):
+        text, _ = run(command, "--help")
+        check("2 misuse" in text, f"{command} --help names the exit statuses")
+
+
+def case_packaging(tmp):
+    """--exclude, the output never packed into itself, empty folders named,
+    SOURCE_DATE_EPOCH clamping file times, stale volumes removed."""
+    root = os.path.join(tmp, "src")
+    write(f"{root}/keep.txt", b"keep", mtime=1_000_000_000)
+    write(f"{root}/.git/config", b"git")
+    write(f"{root}/notes.txt~", b"backup")
+    write(f"{root}/doc/draft/x.txt", b"draft")
+    write(f"{root}/doc/final.txt", b"final", mtime=1_000_000_000)
+    os.makedirs(f"{root}/empty/deeper")
+    out = os.path.join(root, "setup.exe")  # inside the packed folder
+    _, err = build(tmp, out, {0: root}, "--exclude", ".git", "--exclude", "*~", "--exclude", "doc/draft/")
+    check(sorted(e[4] for e in list_entries(out)) == ["doc\\final.txt", "keep.txt"], str(list_entries(out)))
+    check("empty: empty folder left out" in err and "deeper" not in err, err)
+    build(tmp, out, {0: root}, "--exclude", ".git", "--exclude", "*~", "--exclude", "doc/draft/")
+    check(sorted(e[4] for e in list_entries(out)) == ["doc\\final.txt", "keep.txt"], "rebuild packs the old installer")
+
+    # SOURCE_DATE_EPOCH: a file touched later still gets the same time.
+    env = dict(os.environ, SOURCE_DATE_EPOCH="1500000000")
+    a, b = os.path.join(tmp, "a.exe"), os.path.join(tmp, "b.exe")
+    ex = ["--exclude", ".git", "--exclude", "*~", "--exclude", "doc/draft/", "--exclude", "setup.exe"]
+    write(f"{root}/keep.txt", b"keep", mtime=1_600_000_000)
+    build(tmp, a, {0: root}, *ex, build_time=None, env=env)
+    write(f"{root}/keep.txt", b"keep", mtime=1_700_000_000)
+    build(tmp, b, {0: root}, *ex, build_time=None, env=env)
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        check(fa.read() == fb.read(), "a touched file changed the output")
+    out_list, _ = run("list", a)
+    check("2017-07-14 02:40:00" in out_list and "2001-09-09 01:46:40" in out_list, out_list)  # clamped; kept
+
+    # A diskette rebuild with larger volumes removes the old higher-numbered ones.
+    disk = os.path.join(tmp, "disk")
+    os.makedirs(disk)
+    folders = make_tree(os.path.join(tmp, "tree"))
+    build(tmp, f"{disk}/setup.exe", folders, "--volume-size", "8192")
+    before = sorted(n for n in os.listdir(disk) if n.startswith("setup.0"))
+    write(f"{disk}/setup.050", b"not a volume")
+    stdout, _ = build(tmp, f"{disk}/setup.exe", folders, "--volume-size", "200000")
+    after = sorted(n for n in os.listdir(disk) if n.startswith("setup.0"))
+    check(len(before) > 2 and after == ["setup.001", "setup.050"], f"{before} -> {after}")
+    check("stale volume file(s) removed" in stdout, stdout)
+    run("verify", f"{disk}/setup.exe")
+
+
+def case_large_files(tmp):
+    """Files above the pack limit are copied stored, in pieces, and come back
+    whole; files of 4 GiB or more and trees past the format's totals are
+    refused up front, naming the file."""
+    root = os.path.join(tmp, "src")
+    write(f"{root}/big.txt", text_bytes(3_000_000, 9))
+    write(f"{root}/small.txt", text_bytes(5000, 10))
+    out = os.path.join(tmp, "setup.exe")
+    build(tmp, out, {0: root}, "--pack-limit", "1000000")
+    entries = {e[4]: e for e in list_entries(out)}
+    check(entries["big.txt"][1] == "stored" and entries["big.txt"][3] == 3_000_000, str(entries))
+    check(entries["small.txt"][1] == "packed", str(entries))
+    run("verify", out)
+    dest = os.path.join(tmp, "x")
+    run("extract", out, "--folder", f"0={dest}")
+    check(tree_state(dest).keys() == tree_state(root).keys(), "extracted files")
+    check(all(tree_state(dest)[k][0] == tree_state(root)[k][0] for k in tree_state(root)), "contents")
+
+    big = os.path.join(tmp, "huge")
+    os.makedirs(big)
+    for name, size in (("a.bin", 0xC000_0000), ("b.bin", 0x5000_0000)):  # sparse: 3 GiB + 1.25 GiB
+        with open(os.path.join(big, name), "wb") as f:
+            f.truncate(size)
+    _, err = build(tmp, os.path.join(tmp, "huge.exe"), {0: big}, expect=1)
+    check("b.bin" in err and "larger than the format holds" in err, err)
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

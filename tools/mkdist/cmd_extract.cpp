@@ -28,8 +28,8 @@ const char kExtractHelp[] =
     "                   1 the DLL folder\n"
     "  --no-progress    no progress bar (it is drawn only when stdout is a terminal)\n"
     "\n"
-    "Exit status 0 on success; 1 with one line on stderr (the installer's wording) on a fault.\n"
-    "Files written before a fault stay.\n";
+    "Exit status 0 on success; 1 with one line on stderr (the installer's wording) on a fault;\n"
+    "2 misuse (unknown option, missing value or operand). Files written before a fault stay.\n";
 
 }  // namespace
 
@@ -49,15 +49,15 @@ int RunExtract(int argc, char** argv) {
       } else if (arg == "--no-progress") {
         run.progress = false;
       } else if (!arg.empty() && arg[0] == '-') {
-        Fail("unknown option '" + arg + "' (see mkdist extract --help)");
+        Misuse("unknown option '" + arg + "'");
       } else if (run.installer.empty()) {
         run.installer = arg;
       } else {
-        Fail("more than one installer file given");
+        Misuse("more than one installer file given");
       }
     }
-    if (run.installer.empty()) Fail("expected an installer file (see mkdist extract --help)");
-    if (run.folders.empty()) Fail("at least one --folder N=DIR is required");
+    if (run.installer.empty()) Misuse("expected an installer file");
+    if (run.folders.empty()) Misuse("at least one --folder N=DIR is required");
     RunEngine(run);
     return 0;
   });

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -6,7 +7,10 @@
 #include "archive/entry.h"
 #include "archive/header.h"
 #include "archive/payload_reader.h"
+#include "args.h"
 #include "commands.h"
+#include "installer_entries.h"
+#include "name_rules.h"
 #include "tool_common.h"
 #include "tool_platform.h"
 
@@ -15,13 +19,21 @@ namespace mkdist {
 namespace {
 
 const char kListHelp[] =
-    "usage: mkdist list FILE\n"
+    "usage: mkdist list [--codepage CP] FILE\n"
     "\n"
     "Shows the distribution header of the installer FILE (product texts, build time, totals,\n"
     "per-folder figures, where the payload lies) and every entry in payload order: its folder,\n"
     "method, unpacked and packed sizes, time and mode, and its name. A diskette set is read\n"
     "from the files setup.001, setup.002, ... beside FILE. Checksums are not checked here:\n"
-    "use mkdist verify.\n";
+    "use mkdist verify.\n"
+    "\n"
+    "Names and texts are shown in UTF-8, read in the code page CP (default 1252); control\n"
+    "characters show as \\n, \\e, \\xHH, and bytes with no character in CP as \\xHH.\n"
+    "\n"
+    "  --codepage CP   the Windows code page of the installer's names and texts\n"
+    "  -h, --help      this text\n"
+    "  --version       the tool's version\n"
+    "\n";
 
 std::string TimeText(uint32_t seconds) {
   if (seconds == 0) return "-";
@@ -46,78 +58,86 @@ const char* MethodText(uint32_t method) {
   }
 }
 
-// Reads exactly length payload bytes or fails naming the entry.
-void ReadExactly(void* buffer, uint32_t length, const std::string& path, uint32_t index, const char* what) {
-  if (inst::ReadPayload(buffer, length) != length) {
-    FailFile(path, "entry " + std::to_string(index) + ": the payload ends inside its " + what);
+// A name or text from the installer, for the terminal.
+std::string Shown(const CodePage& codePage, const char* bytes, size_t limit) {
+  const std::string raw(bytes, strnlen(bytes, limit));
+  std::string shown;
+  for (char c : raw) {
+    std::u32string one;
+    std::string why;
+    if (codePage.ToUnicode(std::string(1, c), &one, &why)) {
+      shown += Printable(EncodeUtf8(one));
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+      shown += hex;
+    }
   }
+  return shown;
 }
 
 }  // namespace
 
 int RunList(int argc, char** argv) {
-  if (WantsHelp(argc, argv)) {
-    std::fputs(kListHelp, stdout);
-    return 0;
-  }
   UseToolPlatform("list");
   return RunGuarded("list", [&] {
-    if (argc != 2) Fail("expected one installer file (see mkdist list --help)");
-    const std::string path = argv[1];
-    const OpenedDistribution opened = OpenDistribution(path);
-    const inst::DistributionHeader& h = opened.header;
-
-    std::printf("file:            %s\n", path.c_str());
-    std::printf("header offset:   %llu\n", static_cast<unsigned long long>(opened.headerOffset));
-    std::printf("product:         %s\n", h.ProductName);
-    std::printf("version:         %s\n", h.ProductVersion);
-    std::printf("platform:        %s\n", h.ProductPlatform);
-    std::printf("board family:    %s\n", h.BoardFamily);
-    std::printf("java runtime:    %s\n", h.JavaRuntimeText);
-    std::printf("build time:      %s UTC (%u)\n", TimeText(h.BuildTime).c_str(), h.BuildTime);
-    if (opened.diskettes) {
-      std::printf("payload:         diskette set (volume number %d): setup.001, ... beside the file\n", h.VolumeNumber);
-    } else {
-      std::printf("payload:         follows the header\n");
+    bool help = false, version = false;
+    std::string codePageName = "1252";
+    const std::vector<std::string> operands =
+        ParseArgs(argc, argv, {{"codepage", 0, true}, {"help", 'h', false}, {"version", 0, false}},
+                  [&](size_t option, const char* value) {
+                    if (option == 0) codePageName = value;
+                    if (option == 1) help = true;
+                    if (option == 2) version = true;
+                  });
+    if (help) {
+      std::fputs(kListHelp, stdout);
+      std::fputs(kExitStatusHelp, stdout);
+      return kExitOk;
     }
-    std::printf("files:           %u\n", h.FileCount);
-    std::printf("unpacked size:   %u\n", h.TotalUnpackedSize);
-    std::printf("packed size:     %u\n", h.TotalPackedSize);
-    std::printf("record size:     %u\n", h.TotalRecordSize);
-    std::printf("header crc:      0x%04X\n", h.HeaderCrc);
-    std::printf("folder   files    unpacked\n");
-    for (int i = 0; i < inst::kHeaderFolderCount; ++i) {
-      if (h.FolderFileCount[i] || h.FolderUnpackedSize[i]) {
-        std::printf("%6d %7u %11u\n", i, h.FolderFileCount[i], h.FolderUnpackedSize[i]);
-      }
+    if (version) {
+      PrintVersion();
+      return kExitOk;
     }
-    std::printf("\n%6s %-7s %11s %11s  %-19s %-6s %s\n", "folder", "method", "unpacked", "packed", "time (UTC)", "mode",
-                "name");
-
-    std::vector<uint8_t> skip(1 << 16);
-    for (uint32_t k = 0; k < h.FileCount; ++k) {
-      uint8_t record[inst::kMaxRecordLength];
-      ReadExactly(record, 4, path, k, "record");
-      const uint32_t length = inst::PeekRecordLength(record);
-      if (!inst::IsValidRecordLength(length)) {
-        FailFile(path, "entry " + std::to_string(k) + ": record length " + std::to_string(length) + " outside 41..300");
+    if (operands.size() != 1) Misuse("expected one installer file");
+    const CodePage codePage(codePageName);
+    const std::string path = operands[0];
+    auto onHeader = [&](const OpenedDistribution& opened) {
+      const inst::DistributionHeader& h = opened.header;
+      auto text = [&](const char* field) { return Shown(codePage, field, inst::kHeaderTextSize); };
+      std::printf("file:            %s\n", Printable(path).c_str());
+      std::printf("header offset:   %llu\n", static_cast<unsigned long long>(opened.headerOffset));
+      std::printf("product:         %s\n", text(h.ProductName).c_str());
+      std::printf("version:         %s\n", text(h.ProductVersion).c_str());
+      std::printf("platform:        %s\n", text(h.ProductPlatform).c_str());
+      std::printf("board family:    %s\n", text(h.BoardFamily).c_str());
+      std::printf("java runtime:    %s\n", text(h.JavaRuntimeText).c_str());
+      std::printf("build time:      %s UTC (%u)\n", TimeText(h.BuildTime).c_str(), h.BuildTime);
+      if (h.VolumeNumber != inst::kSingleFileVolume) {
+        std::printf("payload:         diskette set (volume number %d): setup.001, ... beside the file\n", h.VolumeNumber);
+      } else {
+        std::printf("payload:         follows the header\n");
       }
-      ReadExactly(record + 4, length - 4, path, k, "record");
-      inst::EntryRecord entry;
-      if (inst::DecodeEntryRecord(record, length, &entry) != inst::EntryDecodeResult::kOk) {
-        FailFile(path, "entry " + std::to_string(k) + ": the record's name has no terminator");
+      std::printf("files:           %u\n", h.FileCount);
+      std::printf("unpacked size:   %u\n", h.TotalUnpackedSize);
+      std::printf("packed size:     %u\n", h.TotalPackedSize);
+      std::printf("record size:     %u\n", h.TotalRecordSize);
+      std::printf("header crc:      0x%04X\n", h.HeaderCrc);
+      std::printf("folder   files    unpacked\n");
+      for (int i = 0; i < inst::kHeaderFolderCount; ++i) {
+        if (h.FolderFileCount[i] || h.FolderUnpackedSize[i]) {
+          std::printf("%6d %7u %11u\n", i, h.FolderFileCount[i], h.FolderUnpackedSize[i]);
+        }
       }
+      std::printf("\n%6s %-7s %11s %11s  %-19s %-6s %s\n", "folder", "method", "unpacked", "packed", "time (UTC)",
+                  "mode", "name");
+    };
+    ForEachEntry(path, onHeader, [&](uint32_t, const inst::EntryRecord& entry) {
       std::printf("%6u %-7s %11u %11u  %-19s 0x%04X %s\n", entry.FolderIndex, MethodText(entry.Method),
                   entry.UnpackedSize, entry.PackedSize, TimeText(entry.FileTime).c_str(), entry.FileMode,
-                  entry.EntryName);
-      for (uint32_t left = entry.PackedSize; left > 0;) {
-        const uint32_t take = left < skip.size() ? left : static_cast<uint32_t>(skip.size());
-        ReadExactly(skip.data(), take, path, k, "contents");
-        left -= take;
-      }
-    }
-    CloseDistribution();
-    return 0;
+                  Shown(codePage, entry.EntryName, sizeof entry.EntryName).c_str());
+    });
+    return kExitOk;
   });
 }
 

@@ -1,18 +1,17 @@
 #include "dist_build.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include "archive/crc16.h"
@@ -22,71 +21,47 @@
 #include "archive/payload_reader.h"
 #include "manifest.h"
 #include "pack.h"
+#include "pack_pool.h"
+#include "source_walk.h"
 
 namespace mkdist {
 
 namespace {
 
 constexpr uint64_t kMaxFormatSize = 0xFFFFFFFFu;  // every size field is a u32
+constexpr size_t kMaxFaultsShown = 50;
 
-// ---------------------------------------------------------------- the walk
+[[noreturn]] void FailWithAll(const std::vector<std::string>& faults) {
+  std::string message;
+  for (size_t i = 0; i < faults.size() && i < kMaxFaultsShown; ++i) message += (i ? "\n" : "") + faults[i];
+  if (faults.size() > kMaxFaultsShown) {
+    message += "\n... and " + std::to_string(faults.size() - kMaxFaultsShown) + " more";
+  }
+  Fail(message);
+}
 
-struct WalkedFile {
-  std::string name;  // record form
-  std::string source;
-  uint64_t size;
+// Reads exactly length bytes of fd into out; false on a short read.
+bool ReadFully(int fd, uint8_t* out, uint64_t length) {
+  while (length > 0) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(length, 1u << 30));
+    const ssize_t got = read(fd, out, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    length -= static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+struct OpenFile {
+  explicit OpenFile(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd < 0) FailFile(Printable(path), "cannot open: " + ErrnoText());
+  }
+  ~OpenFile() { close(fd); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd;
 };
-
-void Walk(const std::string& dir, const std::string& prefix, std::vector<WalkedFile>* out) {
-  DIR* handle = opendir(dir.c_str());
-  if (!handle) FailFile(dir, "cannot list folder: " + ErrnoText());
-  std::vector<std::string> names;
-  while (const dirent* item = readdir(handle)) {
-    if (!std::strcmp(item->d_name, ".") || !std::strcmp(item->d_name, "..")) continue;
-    names.emplace_back(item->d_name);
-  }
-  closedir(handle);
-  std::sort(names.begin(), names.end());  // byte order: the same on every machine
-  for (const std::string& name : names) {
-    const std::string path = dir + "/" + name;
-    if (name.find('\\') != std::string::npos) FailFile(path, "a file name with a backslash cannot be an entry name");
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) FailFile(path, "cannot stat: " + ErrnoText());
-    if (S_ISLNK(info.st_mode)) {
-      // A link to a file stands for the file; links to folders are not
-      // followed, so a walk always ends.
-      if (stat(path.c_str(), &info) != 0) FailFile(path, "broken symbolic link");
-      if (S_ISDIR(info.st_mode)) FailFile(path, "symbolic link to a folder (not followed)");
-    }
-    const std::string entryName = prefix.empty() ? name : prefix + "\\" + name;
-    if (S_ISDIR(info.st_mode)) {
-      Walk(path, entryName, out);
-    } else if (S_ISREG(info.st_mode)) {
-      out->push_back({entryName, path, static_cast<uint64_t>(info.st_size)});
-    } else {
-      FailFile(path, "neither a regular file nor a folder");
-    }
-  }
-}
-
-std::vector<WalkedFile> WalkFolder(const FolderArg& folder) {
-  struct stat info;
-  if (stat(folder.dir.c_str(), &info) != 0) FailFile(folder.dir, "source folder " + std::to_string(folder.index) + " missing: " + ErrnoText());
-  if (!S_ISDIR(info.st_mode)) FailFile(folder.dir, "source folder " + std::to_string(folder.index) + " is not a folder");
-  std::vector<WalkedFile> files;
-  Walk(folder.dir, "", &files);
-  return files;
-}
-
-void CheckEntryName(const std::string& name, const std::string& where) {
-  if (name.size() > inst::kMaxEntryNameLength) {
-    FailFile(where, "name too long for a record (" + std::to_string(name.size()) + " characters, at most " +
-                        std::to_string(inst::kMaxEntryNameLength) + ")");
-  }
-  if (!inst::IsSafeEntryName(name.c_str())) {
-    FailFile(where, "entry name '" + name + "' is not allowed (a part that is empty, ends in a dot or blank, or names a device, or a ':')");
-  }
-}
 
 // ------------------------------------------------------------ the output
 
@@ -118,6 +93,11 @@ class TempOutput {
     Write(bytes, length);
   }
   // The temporary file stays open; the caller reads it back.
+  // Back to the end after a WriteAt.
+  void SeekEnd() {
+    if (fseeko(file_, 0, SEEK_END) != 0) FailFile(final_, "seek error: " + ErrnoText());
+  }
+  uint64_t Tell() const { return static_cast<uint64_t>(ftello(file_)); }
   void Rewind() {
     if (std::fflush(file_) != 0 || fseeko(file_, 0, SEEK_SET) != 0) FailFile(final_, "write error: " + ErrnoText());
   }
@@ -144,12 +124,21 @@ class TempOutput {
   FILE* file_ = nullptr;
 };
 
-void PutText(const std::string& text, const char* option, char (&field)[inst::kHeaderTextSize]) {
-  if (text.size() >= inst::kHeaderTextSize) {
-    Fail(std::string(option) + ": '" + text + "' is longer than " + std::to_string(inst::kHeaderTextSize - 1) + " characters");
+// A header text, converted to the code page the installer shows it in.
+void PutText(const CodePage& codePage, const std::string& text, const char* option,
+             char (&field)[inst::kHeaderTextSize], std::vector<std::string>* faults) {
+  std::string converted, why;
+  if (!codePage.FromUtf8(text, &converted, &why)) {
+    faults->push_back(std::string(option) + " '" + Printable(text) + "': " + why);
+    return;
+  }
+  if (converted.size() >= inst::kHeaderTextSize) {
+    faults->push_back(std::string(option) + ": '" + Printable(text) + "' is longer than " +
+                      std::to_string(inst::kHeaderTextSize - 1) + " characters");
+    return;
   }
   std::memset(field, 0, sizeof field);
-  std::memcpy(field, text.data(), text.size());
+  std::memcpy(field, converted.data(), converted.size());
 }
 
 // The stub must be a PE image, and must not carry a distribution already:
@@ -193,33 +182,24 @@ uint16_t FileModeOf(mode_t mode) {
   return word;
 }
 
-uint32_t FileTimeOf(const struct stat& info) {
-  if (info.st_mtime <= 0) return 0;
-  if (static_cast<uint64_t>(info.st_mtime) > kMaxFormatSize) return static_cast<uint32_t>(kMaxFormatSize);
-  return static_cast<uint32_t>(info.st_mtime);
+// Clamped to SOURCE_DATE_EPOCH when it is set, as reproducible builds expect.
+uint32_t FileTimeOf(const struct stat& info, const std::optional<uint32_t>& clamp) {
+  uint32_t time;
+  if (info.st_mtime <= 0) {
+    time = 0;
+  } else if (static_cast<uint64_t>(info.st_mtime) > kMaxFormatSize) {
+    time = static_cast<uint32_t>(kMaxFormatSize);
+  } else {
+    time = static_cast<uint32_t>(info.st_mtime);
+  }
+  return clamp && time > *clamp ? *clamp : time;
 }
 
-// A batch holds at most this many entries or (about) this many source bytes.
-constexpr size_t kBatchEntries = 256;
-constexpr uint64_t kBatchBytes = 64u << 20;
-
-// One entry ready to be written: its record and the bytes behind it.
-struct PreparedEntry {
-  inst::EntryRecord entry{};
-  uint8_t record[inst::kMaxRecordLength] = {};
-  size_t recordLength = 0;
-  std::vector<uint8_t> contents;  // the file
-  std::vector<uint8_t> packed;    // its -lh5- stream, when that is what is stored
-  std::string fault;              // set instead when the entry cannot be made
-
-  const uint8_t* stored() const {
-    return entry.Method == inst::kMethodPacked ? packed.data() : contents.data();
-  }
-};
-
 // Reads, checks and packs one entry. Runs on worker threads: touches only
-// *out, the file, and the shared read-only CRC table.
-void PrepareEntry(const PlannedEntry& planned, const uint8_t* crcTable, PreparedEntry* out) {
+// *out, the file, the encoder record of this worker and the shared read-only
+// CRC table.
+void PrepareEntry(const PlannedEntry& planned, const BuildOptions& options, const uint8_t* crcTable,
+                  inst::LzhDecoder* encoder, PreparedEntry* out) {
   inst::EntryRecord& entry = out->entry;
   entry.FolderIndex = static_cast<uint32_t>(planned.folder);
   std::memcpy(entry.EntryName, planned.name.data(), planned.name.size());
@@ -227,73 +207,214 @@ void PrepareEntry(const PlannedEntry& planned, const uint8_t* crcTable, Prepared
   if (planned.isDelete) {
     entry.Method = inst::kMethodDelete;
     entry.FileMode = inst::kModeRegularFile;
+  } else if (planned.sourceSize > options.packLimit) {
+    out->streamed = true;  // the writer copies it, stored, in pieces
+    return;
   } else {
+    const std::string shown = Printable(planned.source);
+    OpenFile file(planned.source);
     struct stat info;
-    if (stat(planned.source.c_str(), &info) != 0) FailFile(planned.source, "cannot stat: " + ErrnoText());
-    if (static_cast<uint64_t>(info.st_size) > kMaxFormatSize) {
-      FailFile(planned.source, "file larger than a distribution holds (" + std::to_string(info.st_size) +
-                                   " bytes, at most " + std::to_string(kMaxFormatSize) + ")");
-    }
-    out->contents = ReadWholeFile(planned.source);
-    if (out->contents.size() > kMaxFormatSize) FailFile(planned.source, "file larger than a distribution holds");
-    entry.FileTime = FileTimeOf(info);
+    if (fstat(file.fd, &info) != 0) FailFile(shown, "cannot stat: " + ErrnoText());
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    if (size != planned.sourceSize) FailFile(shown, "changed size while the build ran");
+    out->contents.reset(new uint8_t[size ? size : 1]);
+    if (!ReadFully(file.fd, out->contents.get(), size)) FailFile(shown, "read error or file shortened: " + ErrnoText());
+    entry.FileTime = FileTimeOf(info, options.sourceDateEpoch);
     entry.FileMode = FileModeOf(info.st_mode);
-    entry.UnpackedSize = static_cast<uint32_t>(out->contents.size());
-    entry.ContentCrc = out->contents.empty() ? 0 : CrcOf(crcTable, out->contents.data(), out->contents.size());
-    const bool pack = !planned.forceStore &&
-                      PackLh5(out->contents.data(), out->contents.size(), out->contents.size(), &out->packed);
-    entry.Method = pack ? inst::kMethodPacked : inst::kMethodStored;
-    if (!pack) out->packed = std::vector<uint8_t>();
+    entry.UnpackedSize = static_cast<uint32_t>(size);
+    entry.ContentCrc = size == 0 ? 0 : CrcOf(crcTable, out->contents.get(), size);
+    size_t packed = 0;
+    if (!planned.forceStore && size > 1) {
+      // One byte less than the file: a stream that fills it exactly is no gain.
+      out->packed.reset(new uint8_t[size - 1]);
+      packed = PackLh5(encoder, out->contents.get(), size, out->packed.get(), size - 1);
+      if (packed == 0) out->packed.reset();
+    }
+    entry.Method = packed ? inst::kMethodPacked : inst::kMethodStored;
+    entry.PackedSize = static_cast<uint32_t>(packed ? packed : size);
   }
-  entry.PackedSize = static_cast<uint32_t>(entry.Method == inst::kMethodPacked ? out->packed.size() : out->contents.size());
   entry.PackedCrc = CrcOf(crcTable, out->stored(), entry.PackedSize);
   out->recordLength = inst::EncodeEntryRecord(entry, out->record, sizeof out->record);
-  if (out->recordLength == 0) Fail(planned.name + ": the entry record cannot be encoded");
+  if (out->recordLength == 0) Fail(planned.shown + ": the entry record cannot be encoded");
+}
+
+// Copies a file too large to pack into the payload as a stored entry, in
+// pieces: a record with the sizes goes first, its checksums are filled in
+// once the contents are through.
+void StreamEntry(const PlannedEntry& planned, const BuildOptions& options, const uint8_t* crcTable,
+                 TempOutput* payload, PreparedEntry* out) {
+  const std::string shown = Printable(planned.source);
+  OpenFile file(planned.source);
+  struct stat info;
+  if (fstat(file.fd, &info) != 0) FailFile(shown, "cannot stat: " + ErrnoText());
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  if (size != planned.sourceSize) FailFile(shown, "changed size while the build ran");
+  inst::EntryRecord& entry = out->entry;
+  entry.FolderIndex = static_cast<uint32_t>(planned.folder);
+  std::memcpy(entry.EntryName, planned.name.data(), planned.name.size());
+  entry.EntryName[planned.name.size()] = '\0';
+  entry.FileTime = FileTimeOf(info, options.sourceDateEpoch);
+  entry.FileMode = FileModeOf(info.st_mode);
+  entry.UnpackedSize = static_cast<uint32_t>(size);
+  entry.PackedSize = static_cast<uint32_t>(size);
+  entry.Method = inst::kMethodStored;
+  out->recordLength = inst::EncodeEntryRecord(entry, out->record, sizeof out->record);
+  if (out->recordLength == 0) Fail(planned.shown + ": the entry record cannot be encoded");
+  const uint64_t recordAt = payload->Tell();
+  payload->Write(out->record, out->recordLength);
+  constexpr size_t kPiece = 1u << 20;
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
+  uint16_t crc = 0;
+  for (uint64_t left = size; left > 0;) {
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(left, kPiece));
+    if (!ReadFully(file.fd, piece.get(), take)) FailFile(shown, "read error or file shortened: " + ErrnoText());
+    crc = inst::Crc16Update(crcTable, crc, piece.get(), take);
+    payload->Write(piece.get(), take);
+    left -= take;
+  }
+  entry.ContentCrc = entry.PackedCrc = size ? crc : 0;
+  out->recordLength = inst::EncodeEntryRecord(entry, out->record, sizeof out->record);
+  payload->WriteAt(recordAt, out->record, out->recordLength);
+  payload->SeekEnd();
+}
+
+// A bar on stderr: entries and bytes written so far, redrawn at most ten
+// times a second, erased at the end.
+class BuildProgress {
+ public:
+  BuildProgress(bool on, size_t entries, uint64_t bytes) : on_(on), entries_(entries), bytes_(bytes) {}
+  ~BuildProgress() {
+    if (on_ && drawn_) std::fprintf(stderr, "\r\033[K");
+  }
+  void Step(size_t done, uint64_t bytes, const std::string& name) {
+    if (!on_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - last_ < std::chrono::milliseconds(100) && done < entries_) return;
+    last_ = now;
+    drawn_ = true;
+    const double part = bytes_ ? static_cast<double>(bytes) / static_cast<double>(bytes_) : 1.0;
+    const int filled = static_cast<int>(part * 30);
+    std::string shown = Printable(name);
+    if (shown.size() > 30) shown = "..." + shown.substr(shown.size() - 27);
+    std::fprintf(stderr, "\r\033[K[%-30s] %3d%% %zu/%zu %s", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 static_cast<int>(part * 100), done, entries_, shown.c_str());
+    std::fflush(stderr);
+  }
+
+ private:
+  bool on_;
+  size_t entries_;
+  uint64_t bytes_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
+// True when the file at path begins with a distribution header: a volume
+// of a set this tool (or another) wrote.
+bool IsVolumeFile(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  uint8_t start[inst::kSignatureSize];
+  const bool read = std::fread(start, 1, sizeof start, file) == sizeof start;
+  std::fclose(file);
+  uint8_t signature[inst::kSignatureSize];
+  inst::MakeDistributionSignature(signature);
+  return read && !std::memcmp(start, signature, sizeof signature);
+}
+
+// Checks the planned names the way the installer will meet them, converts
+// them to the code page, and collects every fault.
+void CheckNames(const CodePage& codePage, std::vector<PlannedEntry>* plan, std::vector<std::string>* faults) {
+  EntryCollisions collisions;
+  for (PlannedEntry& entry : *plan) {
+    const std::string where = entry.source.empty() ? entry.shown : Printable(entry.source);
+    std::u32string text;
+    if (!DecodeUtf8(entry.name, &text)) {
+      faults->push_back(where + ": the name is not valid UTF-8");
+      continue;
+    }
+    std::string fault = EntryNameFault(text);
+    if (!fault.empty()) {
+      faults->push_back(where + ": " + fault);
+      continue;
+    }
+    std::string converted, why;
+    if (!codePage.FromUtf8(entry.name, &converted, &why)) {
+      faults->push_back(where + ": " + why);
+      continue;
+    }
+    if (converted.size() > inst::kMaxEntryNameLength) {
+      faults->push_back(where + ": name too long for a record (" + std::to_string(converted.size()) +
+                        " characters, at most " + std::to_string(inst::kMaxEntryNameLength) + ")");
+      continue;
+    }
+    fault = TargetPathFault(entry.folder, converted.size());
+    if (!fault.empty()) {
+      faults->push_back(where + ": " + fault);
+      continue;
+    }
+    if (!entry.isDelete) {
+      fault = collisions.Add(entry.folder, text, Printable(entry.name));
+      if (!fault.empty()) {
+        faults->push_back(where + ": " + fault);
+        continue;
+      }
+    }
+    entry.name = converted;
+  }
 }
 
 }  // namespace
 
 // ------------------------------------------------------------- planning
 
-std::vector<PlannedEntry> PlanEntries(const std::vector<FolderArg>& folders, const std::string& manifest) {
-  std::vector<FolderArg> sorted = folders;
+std::vector<PlannedEntry> PlanEntries(const BuildOptions& options, std::vector<std::string>* warnings) {
+  std::vector<FolderArg> sorted = options.folders;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const FolderArg& a, const FolderArg& b) { return a.index < b.index; });
   for (size_t i = 1; i < sorted.size(); ++i) {
-    if (sorted[i].index == sorted[i - 1].index) Fail("--folder " + std::to_string(sorted[i].index) + " given twice");
+    if (sorted[i].index == sorted[i - 1].index) Misuse("--folder " + std::to_string(sorted[i].index) + " given twice");
   }
+
+  WalkRules rules;
+  rules.excludes = options.excludes;
+  if (!options.output.empty()) AddOutputSkips(options.output, &rules);
+  std::vector<std::string> faults;
 
   // Walked files by (folder, name); the flag marks those the manifest placed.
   std::vector<std::pair<int, WalkedFile>> walked;
   std::map<std::pair<int, std::string>, std::pair<size_t, bool>> byName;
   for (const FolderArg& folder : sorted) {
-    for (WalkedFile& file : WalkFolder(folder)) {
-      CheckEntryName(file.name, file.source);
+    WalkResult result;
+    WalkSource(folder.dir, folder.index, rules, &result);
+    warnings->insert(warnings->end(), result.warnings.begin(), result.warnings.end());
+    faults.insert(faults.end(), result.faults.begin(), result.faults.end());
+    for (WalkedFile& file : result.files) {
       byName[{folder.index, file.name}] = {walked.size(), false};
       walked.emplace_back(folder.index, std::move(file));
     }
   }
 
   std::vector<PlannedEntry> plan;
-  if (!manifest.empty()) {
+  if (!options.manifest.empty()) {
     std::map<std::pair<int, std::string>, int> seen;  // -> manifest line
-    for (const ManifestLine& line : ReadManifest(manifest)) {
-      const std::string where = manifest + ":" + std::to_string(line.lineNumber);
-      CheckEntryName(line.name, where);
+    for (const ManifestLine& line : ReadManifest(options.manifest)) {
+      const std::string where = options.manifest + ":" + std::to_string(line.lineNumber);
       auto [previous, fresh] = seen.emplace(std::make_pair(line.folder, line.name), line.lineNumber);
       if (!fresh) {
-        Fail(where + ": '" + line.name + "' of folder " + std::to_string(line.folder) + " already listed on line " +
-             std::to_string(previous->second));
+        Fail(where + ": '" + Printable(line.name) + "' of folder " + std::to_string(line.folder) +
+             " already listed on line " + std::to_string(previous->second));
       }
       PlannedEntry entry;
       entry.folder = line.folder;
       entry.name = line.name;
+      entry.shown = where + ": '" + Printable(line.name) + "'";
       if (line.kind == ManifestKind::kDelete) {
         entry.isDelete = true;
       } else {
         auto found = byName.find({line.folder, line.name});
         if (found == byName.end()) {
-          Fail(where + ": no file '" + line.name + "' in source folder " + std::to_string(line.folder));
+          Fail(where + ": no file '" + Printable(line.name) + "' in source folder " + std::to_string(line.folder));
         }
         found->second.second = true;
         entry.source = walked[found->second.first].second.source;
@@ -308,10 +429,26 @@ std::vector<PlannedEntry> PlanEntries(const std::vector<FolderArg>& folders, con
     PlannedEntry entry;
     entry.folder = folder;
     entry.name = file.name;
+    entry.shown = Printable(file.source);
     entry.source = file.source;
     entry.sourceSize = file.size;
     plan.push_back(std::move(entry));
   }
+
+  // The whole tree must fit the header's 32-bit totals; name the file that
+  // passes the limit.
+  uint64_t total = 0;
+  for (const PlannedEntry& entry : plan) {
+    total += entry.sourceSize;
+    if (total > kMaxFormatSize && entry.sourceSize <= kMaxFormatSize) {
+      faults.push_back(entry.shown + ": the distribution grows larger than the format holds (" +
+                       std::to_string(total) + " bytes so far, at most " + std::to_string(kMaxFormatSize) + " in all)");
+      break;
+    }
+  }
+  const CodePage fallback("1252");
+  CheckNames(options.codePage ? *options.codePage : fallback, &plan, &faults);
+  if (!faults.empty()) FailWithAll(faults);
   return plan;
 }
 
@@ -327,24 +464,32 @@ std::string VolumePath(const std::string& installerPath, int number) {
 // ------------------------------------------------------------- building
 
 BuildSummary BuildDistribution(const BuildOptions& options) {
+  const CodePage fallback("1252");
+  const CodePage& codePage = options.codePage ? *options.codePage : fallback;
+  std::vector<std::string> faults;
   inst::DistributionHeader header{};
-  PutText(options.productName, "--product", header.ProductName);
-  PutText(options.productVersion, "--version", header.ProductVersion);
-  PutText(options.productPlatform, "--platform", header.ProductPlatform);
-  PutText(options.boardFamily, "--board", header.BoardFamily);
-  PutText(options.javaRuntimeText, "--java", header.JavaRuntimeText);
+  PutText(codePage, options.productName, "--product", header.ProductName, &faults);
+  PutText(codePage, options.productVersion, "--version", header.ProductVersion, &faults);
+  PutText(codePage, options.productPlatform, "--platform", header.ProductPlatform, &faults);
+  PutText(codePage, options.boardFamily, "--board", header.BoardFamily, &faults);
+  PutText(codePage, options.javaRuntimeText, "--java", header.JavaRuntimeText, &faults);
+  if (!faults.empty()) FailWithAll(faults);
   header.BuildTime = options.buildTime;
   header.Reserved252 = 0;
   header.Reserved272 = 0xFFFFFFFFu;
   header.VolumeNumber = options.volumeSize ? 0 : inst::kSingleFileVolume;
   if (options.volumeSize && options.volumeSize <= inst::kHeaderSize) {
-    Fail("--volume-size " + std::to_string(options.volumeSize) + ": a volume must hold more than its " +
-         std::to_string(inst::kHeaderSize) + "-byte header copy");
+    Misuse("--volume-size " + std::to_string(options.volumeSize) + ": a volume must hold more than its " +
+           std::to_string(inst::kHeaderSize) + "-byte header copy");
   }
 
   const std::vector<uint8_t> stub = ReadWholeFile(options.stub);
   CheckStub(options.stub, stub);
-  const std::vector<PlannedEntry> plan = PlanEntries(options.folders, options.manifest);
+  std::vector<std::string> warnings;
+  const std::vector<PlannedEntry> plan = PlanEntries(options, &warnings);
+  if (!options.quiet) {
+    for (const std::string& warning : warnings) std::fprintf(stderr, "mkdist build: warning: %s\n", warning.c_str());
+  }
   if (plan.size() > kMaxFormatSize) Fail("too many entries");
 
   BuildSummary summary;
@@ -368,60 +513,50 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
     const uint8_t warm[128] = {};
     CrcOf(crc.table, warm, sizeof warm);
   }
-  uint64_t totalUnpacked = 0, totalPacked = 0, totalRecords = 0;
+  uint64_t totalUnpacked = 0, totalPacked = 0, totalRecords = 0, plannedBytes = 0;
   uint64_t folderFiles[inst::kHeaderFolderCount] = {}, folderUnpacked[inst::kHeaderFolderCount] = {};
+  for (const PlannedEntry& entry : plan) plannedBytes += entry.sourceSize;
 
-  // Entries are prepared (read, checked, packed) by workers a batch at a
-  // time and written in plan order, so the output does not depend on the
-  // number of workers; the first fault in plan order is the one reported.
-  const size_t workers = std::max<size_t>(1, std::min<size_t>(options.jobs, plan.size()));
-  size_t next = 0;
-  while (next < plan.size()) {
-    size_t batchEnd = next;
-    uint64_t batchBytes = 0;
-    while (batchEnd < plan.size() && batchEnd - next < kBatchEntries && batchBytes < kBatchBytes) {
-      batchBytes += plan[batchEnd].sourceSize;
-      ++batchEnd;
-    }
-    std::vector<PreparedEntry> batch(batchEnd - next);
-    std::atomic<size_t> cursor{0};
-    auto work = [&] {
-      for (size_t i; (i = cursor.fetch_add(1)) < batch.size();) {
-        try {
-          PrepareEntry(plan[next + i], crc.table, &batch[i]);
-        } catch (const ToolError& error) {
-          batch[i].fault = error.message.empty() ? "fault" : error.message;
-        } catch (const std::bad_alloc&) {
-          batch[i].fault = (plan[next + i].source.empty() ? plan[next + i].name : plan[next + i].source) +
-                           ": out of memory";
-        }
-      }
-    };
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers && t < batch.size(); ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads) thread.join();
-
-    for (size_t i = 0; i < batch.size(); ++i) {
-      const PlannedEntry& planned = plan[next + i];
-      PreparedEntry& prepared = batch[i];
-      if (!prepared.fault.empty()) Fail(prepared.fault);
-      const inst::EntryRecord& entry = prepared.entry;
+  // Workers prepare entries ahead of the writer, which takes them in plan
+  // order; the first fault in plan order is the one reported.
+  auto cost = [&](size_t i) -> uint64_t {
+    const uint64_t size = plan[i].sourceSize;
+    return size > options.packLimit ? 0 : 2 * size;  // contents and packed stream
+  };
+  PackPool pool(plan.size(), options.jobs, options.memoryBudget, cost,
+                [&](size_t i, inst::LzhDecoder* encoder, PreparedEntry* out) {
+                  PrepareEntry(plan[i], options, crc.table, encoder, out);
+                });
+  BuildProgress progress(options.progress, plan.size(), plannedBytes);
+  uint64_t bytesDone = 0;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const PlannedEntry& planned = plan[i];
+    PreparedEntry& prepared = pool.Take(i);
+    if (!prepared.fault.empty()) Fail(prepared.fault);
+    if (prepared.streamed) {
+      StreamEntry(planned, options, crc.table, &payload, &prepared);
+    } else {
       payload.Write(prepared.record, prepared.recordLength);
-      payload.Write(prepared.stored(), entry.PackedSize);
-      if (entry.Method == inst::kMethodPacked) ++summary.packedEntries;
-      totalUnpacked += entry.UnpackedSize;
-      totalPacked += entry.PackedSize;
-      totalRecords += prepared.recordLength;
-      folderFiles[planned.folder] += 1;
-      folderUnpacked[planned.folder] += entry.UnpackedSize;
-      if (totalUnpacked > kMaxFormatSize || totalPacked > kMaxFormatSize) {
-        FailFile(planned.source.empty() ? planned.name : planned.source,
-                 "the distribution grows larger than the format holds (4 GiB - 1 bytes in all)");
-      }
-      prepared = PreparedEntry();  // release the contents at once
+      payload.Write(prepared.stored(), prepared.entry.PackedSize);
     }
-    next = batchEnd;
+    const inst::EntryRecord& entry = prepared.entry;
+    if (entry.Method == inst::kMethodPacked) ++summary.packedEntries;
+    totalUnpacked += entry.UnpackedSize;
+    totalPacked += entry.PackedSize;
+    totalRecords += prepared.recordLength;
+    folderFiles[planned.folder] += 1;
+    folderUnpacked[planned.folder] += entry.UnpackedSize;
+    if (totalUnpacked > kMaxFormatSize || totalPacked > kMaxFormatSize || totalRecords > kMaxFormatSize) {
+      FailFile(planned.shown, "the distribution grows larger than the format holds (4 GiB - 1 bytes in all)");
+    }
+    if (options.verbose) {
+      static const char* const kMethods[] = {"stored", "packed", "delete"};
+      std::printf("%-6s %2u %11u -> %11u  %s\n", kMethods[entry.Method <= 2 ? entry.Method : 1], entry.FolderIndex,
+                  entry.UnpackedSize, entry.PackedSize, Printable(planned.source.empty() ? planned.name : planned.source).c_str());
+    }
+    bytesDone += planned.sourceSize;
+    progress.Step(i + 1, bytesDone, planned.source);
+    pool.Release(i);  // frees the contents at once
   }
 
   header.FileCount = static_cast<uint32_t>(plan.size());
@@ -466,6 +601,14 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
       volume.Commit();
     } while (left > 0);
     scratch->Discard();
+    // Volumes of an earlier, larger build of the same set would be taken
+    // for part of this one: remove them.
+    for (int number = summary.volumes + 1;; ++number) {
+      const std::string stale = VolumePath(options.output, number);
+      if (!IsVolumeFile(stale)) break;
+      if (std::remove(stale.c_str()) != 0) FailFile(stale, "cannot remove a stale volume: " + ErrnoText());
+      ++summary.staleVolumesRemoved;
+    }
   }
   installer.Commit();
   return summary;

@@ -9,9 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "name_rules.h"
 #include "tool_common.h"
 
 namespace mkdist {
@@ -29,6 +32,14 @@ struct BuildOptions {
   std::string stub;        // path of the installer stub (a PE file)
   uint64_t volumeSize = 0;  // bytes per volume file, its header copy included; 0: single file
   unsigned jobs = 1;        // threads that read and pack; the output is the same for any number
+  std::vector<std::string> excludes;         // GLOBs (see WalkRules)
+  std::shared_ptr<const CodePage> codePage;  // names and texts are converted to it; null: 1252
+  std::optional<uint32_t> sourceDateEpoch;   // file times are clamped to it
+  uint64_t packLimit = 128u << 20;  // larger files are stored, copied in pieces (bounded memory)
+  uint64_t memoryBudget = 96u << 20;  // contents held by prepared entries ahead of the writer
+  bool quiet = false;     // no warnings
+  bool verbose = false;   // a line per entry on stdout
+  bool progress = false;  // a bar on stderr
 };
 
 struct BuildSummary {
@@ -38,6 +49,7 @@ struct BuildSummary {
   uint64_t payloadBytes = 0;  // records + contents
   uint64_t headerOffset = 0;
   int volumes = 0;  // 0 for a single-file installer
+  int staleVolumesRemoved = 0;
 };
 
 // Every fault fails with a ToolError naming the file concerned.
@@ -46,7 +58,8 @@ BuildSummary BuildDistribution(const BuildOptions& options);
 // One entry planned for the payload, before its contents are read.
 struct PlannedEntry {
   int folder = 0;
-  std::string name;    // record form, with backslashes
+  std::string name;    // record form, with backslashes: UTF-8 as planned, the code page's once checked
+  std::string shown;   // for messages: the UTF-8 name
   std::string source;  // file to read; empty for a delete entry
   uint64_t sourceSize = 0;  // as walked; only paces the work
   bool forceStore = false;
@@ -54,8 +67,10 @@ struct PlannedEntry {
 };
 
 // The entry order: the manifest's lines first, then every other file of the
-// folders in the sorted walk, folder by folder in increasing number.
-std::vector<PlannedEntry> PlanEntries(const std::vector<FolderArg>& folders, const std::string& manifest);
+// folders in the sorted walk, folder by folder in increasing number. Names
+// are checked and converted to the code page; every fault is collected and
+// the build fails with all of them. Warnings go to *warnings.
+std::vector<PlannedEntry> PlanEntries(const BuildOptions& options, std::vector<std::string>* warnings);
 
 // The volume file name for number n beside the installer at installerPath:
 // setup.001 ... setup.999, setup.1000, ...

@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "args.h"
 #include "commands.h"
 #include "platform/platform.h"
+#include "tool_common.h"
 
 namespace {
 
@@ -21,9 +23,11 @@ constexpr Command kCommands[] = {
 };
 
 int Usage(FILE* out) {
-  std::fprintf(out, "usage: mkdist COMMAND [ARGS...]   (mkdist COMMAND --help for details)\n\ncommands:\n");
+  std::fprintf(out, "usage: mkdist COMMAND [ARGS...]   (mkdist COMMAND --help for details)\n"
+                    "       mkdist --version\n\ncommands:\n");
   for (const Command& command : kCommands) std::fprintf(out, "  %-8s %s\n", command.name, command.summary);
-  return out == stdout ? 0 : 2;
+  std::fprintf(out, "\n%s", mkdist::kExitStatusHelp);
+  return out == stdout ? mkdist::kExitOk : mkdist::kExitMisuse;
 }
 
 }  // namespace
@@ -34,6 +38,10 @@ int main(int argc, char** argv) {
   inst::SetPlatform(inst::PosixPlatform());
   if (argc < 2) return Usage(stderr);
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return Usage(stdout);
+  if (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-V")) {
+    mkdist::PrintVersion();
+    return mkdist::kExitOk;
+  }
   for (const Command& command : kCommands) {
     if (!std::strcmp(argv[1], command.name)) return command.run(argc - 1, argv + 1);
   }

@@ -73,8 +73,29 @@ std::vector<ManifestLine> ReadManifest(const std::string& path) {
     }
     const std::string number = TakeWord(&line);
     entry.folder = static_cast<int>(ParseNumber(number, 15, where + ": folder number"));
-    if (line.empty()) Fail(where + ": '" + keyword + "' needs a folder number and a name");
-    entry.name = NormaliseEntryName(line, where);
+    std::string name;
+    if (!line.empty() && line[0] == '"') {
+      // A quoted name runs to the next quote; Windows names never hold one.
+      const size_t close = line.find('"', 1);
+      if (close == std::string::npos) Fail(where + ": the quoted name has no closing '\"'");
+      name = line.substr(1, close - 1);
+      const std::string after = Trim(line.substr(close + 1));
+      if (!after.empty() && after[0] != '#') Fail(where + ": text after the quoted name (a comment starts with #)");
+      if (name.empty()) Fail(where + ": empty entry name");
+    } else {
+      // A comment starts at a '#' after a blank.
+      size_t comment = std::string::npos;
+      for (size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '#' && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+          comment = i;
+          break;
+        }
+      }
+      name = Trim(line.substr(0, comment));
+      if (!line.empty() && line[0] == '#') name.clear();
+    }
+    if (name.empty()) Fail(where + ": '" + keyword + "' needs a folder number and a name");
+    entry.name = NormaliseEntryName(name, where);
     entry.lineNumber = lineNumber;
     lines.push_back(entry);
   }

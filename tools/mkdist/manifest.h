@@ -6,8 +6,11 @@
 //   store  N NAME             the file NAME of folder N, always stored
 //   delete N NAME             the installer deletes NAME (a file or an empty folder) in folder N
 //
-// N is 0..15. NAME is the rest of the line (trailing blanks dropped), a path
-// relative to the folder with '/' or '\' between its parts. Listed entries
+// N is 0..15. NAME is the rest of the line up to a comment (a '#' after a
+// blank), trailing blanks dropped, or a name in double quotes (for leading
+// blanks, or " #" inside a name): a path relative to the folder with '/' or
+// '\' between its parts. Windows names never hold '"', so quotes need no
+// escape. Listed entries
 // come first, in the manifest's order; the folders' other files follow in the
 // sorted walk.
 #pragma once

@@ -9,6 +9,18 @@ namespace mkdist {
 
 void Fail(std::string message) { throw ToolError{std::move(message)}; }
 
+void Misuse(std::string message) { throw UsageError{std::move(message)}; }
+
+void PrintFault(const char* command, const std::string& message) {
+  size_t start = 0;
+  do {
+    size_t end = message.find('\n', start);
+    if (end == std::string::npos) end = message.size();
+    std::fprintf(stderr, "mkdist %s: %.*s\n", command, static_cast<int>(end - start), message.data() + start);
+    start = end + 1;
+  } while (start < message.size());
+}
+
 void FailFile(const std::string& path, const std::string& what) { Fail(path + ": " + what); }
 
 bool WantsHelp(int argc, char** argv) {
@@ -19,7 +31,7 @@ bool WantsHelp(int argc, char** argv) {
 }
 
 std::string OptionValue(int argc, char** argv, int* i) {
-  if (*i + 1 >= argc) Fail(std::string("option ") + argv[*i] + " needs a value");
+  if (*i + 1 >= argc) Misuse(std::string("option ") + argv[*i] + " needs a value");
   ++*i;
   return argv[*i];
 }
@@ -39,10 +51,14 @@ uint64_t ParseNumber(const std::string& text, uint64_t limit, const std::string&
 FolderArg ParseFolderArg(const std::string& text) {
   const size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
-    Fail("--folder " + text + ": expected N=DIR");
+    Misuse("--folder " + text + ": expected N=DIR");
   }
   FolderArg folderSpec;
-  folderSpec.index = static_cast<int>(ParseNumber(text.substr(0, equals), 15, "--folder " + text + ": folder number"));
+  try {
+    folderSpec.index = static_cast<int>(ParseNumber(text.substr(0, equals), 15, "--folder " + text + ": folder number"));
+  } catch (const ToolError& error) {
+    Misuse(error.message);
+  }
   folderSpec.dir = text.substr(equals + 1);
   return folderSpec;
 }

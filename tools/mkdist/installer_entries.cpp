@@ -1,0 +1,106 @@
+#include "installer_entries.h"
+
+#include <cstring>
+
+#include "archive/payload_reader.h"
+#include "name_rules.h"
+#include "tool_common.h"
+#include "tool_platform.h"
+
+namespace mkdist {
+
+namespace {
+
+// Reads exactly length payload bytes or fails naming the entry.
+void ReadExactly(void* buffer, uint32_t length, const std::string& path, uint32_t index, const char* what) {
+  if (inst::ReadPayload(buffer, length) != length) {
+    FailFile(path, "entry " + std::to_string(index) + ": the payload ends inside its " + what);
+  }
+}
+
+struct Closer {
+  ~Closer() {
+    CloseDistribution();
+    inst::ResetPayloadReader();
+  }
+};
+
+}  // namespace
+
+void ForEachEntry(const std::string& path, const std::function<void(const OpenedDistribution&)>& onHeader,
+                  const std::function<void(uint32_t, const inst::EntryRecord&)>& visit) {
+  const OpenedDistribution opened = OpenDistribution(path);
+  Closer closer;
+  onHeader(opened);
+  std::vector<uint8_t> skip(1 << 16);
+  for (uint32_t k = 0; k < opened.header.FileCount; ++k) {
+    uint8_t record[inst::kMaxRecordLength];
+    ReadExactly(record, 4, path, k, "record");
+    const uint32_t length = inst::PeekRecordLength(record);
+    if (!inst::IsValidRecordLength(length)) {
+      FailFile(path, "entry " + std::to_string(k) + ": record length " + std::to_string(length) + " outside 41..300");
+    }
+    ReadExactly(record + 4, length - 4, path, k, "record");
+    inst::EntryRecord entry;
+    if (inst::DecodeEntryRecord(record, length, &entry) != inst::EntryDecodeResult::kOk) {
+      FailFile(path, "entry " + std::to_string(k) + ": the record's name has no terminator");
+    }
+    visit(k, entry);
+    for (uint32_t left = entry.PackedSize; left > 0;) {
+      const uint32_t take = left < skip.size() ? left : static_cast<uint32_t>(skip.size());
+      ReadExactly(skip.data(), take, path, k, "contents");
+      left -= take;
+    }
+  }
+}
+
+std::vector<std::string> InstallerNameFaults(const std::string& path, const CodePage& codePage) {
+  std::vector<std::string> faults;
+  EntryCollisions collisions;
+  auto onHeader = [&](const OpenedDistribution& opened) {
+    const inst::DistributionHeader& h = opened.header;
+    const struct {
+      const char* label;
+      const char* text;
+    } texts[] = {{"ProductName", h.ProductName}, {"ProductVersion", h.ProductVersion},
+                 {"ProductPlatform", h.ProductPlatform}, {"BoardFamily", h.BoardFamily},
+                 {"JavaRuntimeText", h.JavaRuntimeText}};
+    for (const auto& field : texts) {
+      std::u32string text;
+      std::string why;
+      if (!codePage.ToUnicode(std::string(field.text, strnlen(field.text, inst::kHeaderTextSize)), &text, &why)) {
+        faults.push_back(path + ": header text " + field.label + ": " + why);
+      }
+    }
+  };
+  auto visit = [&](uint32_t k, const inst::EntryRecord& entry) {
+    const std::string raw = entry.EntryName;
+    const std::string where = path + ": entry " + std::to_string(k) + " '" + Printable(raw) + "'";
+    std::u32string text;
+    std::string why;
+    if (!codePage.ToUnicode(raw, &text, &why)) {
+      faults.push_back(where + ": " + why);
+      return;
+    }
+    // The installer reads '/' as a separator too.
+    for (char32_t& c : text) {
+      if (c == U'/') c = U'\\';
+    }
+    std::string fault = EntryNameFault(text);
+    if (fault.empty() && entry.FolderIndex < inst::kEntryFolderCount) {
+      fault = TargetPathFault(static_cast<int>(entry.FolderIndex), raw.size());
+    }
+    if (fault.empty() && entry.Method != inst::kMethodDelete) {
+      fault = collisions.Add(static_cast<int>(entry.FolderIndex), text, Printable(EncodeUtf8(text)));
+    }
+    if (!fault.empty()) faults.push_back(where + ": " + fault);
+  };
+  try {
+    ForEachEntry(path, onHeader, visit);
+  } catch (const ToolError&) {
+    // Damage: the engine's own checks name it.
+  }
+  return faults;
+}
+
+}  // namespace mkdist

@@ -1,0 +1,31 @@
+// Reading an installer's entry records in payload order without unpacking
+// anything (list, and the name checks of verify).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/entry.h"
+#include "archive/header.h"
+#include "tool_platform.h"
+
+namespace mkdist {
+
+// Calls visit for every record of the distribution opened from path (via
+// OpenDistribution), skipping each entry's contents; closes it at the end.
+// A record that cannot be read fails naming path and the entry.
+void ForEachEntry(const std::string& path, const std::function<void(const OpenedDistribution&)>& onHeader,
+                  const std::function<void(uint32_t, const inst::EntryRecord&)>& visit);
+
+class CodePage;
+
+// The faults the builder would refuse in an installer's names and header
+// texts, read in codePage: names Windows cannot create, names colliding
+// ignoring case or as file and folder, installed paths over the limit, bytes
+// with no character. Empty when none. Record-level damage ends the pass
+// quietly (the engine's checks report it in the installer's own words).
+std::vector<std::string> InstallerNameFaults(const std::string& path, const CodePage& codePage);
+
+}  // namespace mkdist

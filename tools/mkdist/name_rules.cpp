@@ -1,0 +1,275 @@
+#include "name_rules.h"
+
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tool_common.h"
+
+namespace mkdist {
+
+namespace {
+
+constexpr char32_t kNoCharacter = 0xFFFF;
+
+std::string CodePointText(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
+}
+
+bool EqualsAsciiIgnoringCase(const std::u32string& text, size_t length, const char* word) {
+  if (std::strlen(word) != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    char32_t c = text[i];
+    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    if (c != static_cast<unsigned char>(word[i])) return false;
+  }
+  return true;
+}
+
+bool IsDeviceName(const std::u32string& part) {
+  // The device is the part before the first dot, trailing blanks dropped:
+  // "nul.txt" and "COM1 .log" open the device too.
+  size_t length = part.find(U'.');
+  if (length == std::u32string::npos) length = part.size();
+  while (length > 0 && part[length - 1] == U' ') --length;
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : kDevices) {
+    if (EqualsAsciiIgnoringCase(part, length, device)) return true;
+  }
+  if (length == 4 && (EqualsAsciiIgnoringCase(part, 3, "COM") || EqualsAsciiIgnoringCase(part, 3, "LPT"))) {
+    const char32_t digit = part[3];
+    return (digit >= U'1' && digit <= U'9') || digit == U'\u00B9' || digit == U'\u00B2' || digit == U'\u00B3';
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DecodeUtf8(const std::string& text, std::u32string* out) {
+  out->clear();
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    int extra;
+    char32_t c;
+    if (lead < 0x80) {
+      c = lead, extra = 0;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      c = lead & 0x1F, extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      c = lead & 0x0F, extra = 2;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      c = lead & 0x07, extra = 3;
+    } else {
+      return false;
+    }
+    if (i + static_cast<size_t>(extra) >= text.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) {
+      return false;
+    }
+    out->push_back(c);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::string EncodeUtf8(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string PartFault(const std::u32string& part) {
+  if (part.empty()) return "an empty part";
+  if (part == U"." || part == U"..") return "a '.' or '..' part";
+  for (char32_t c : part) {
+    if (c < 0x20) return "a control character (" + CodePointText(c) + ")";
+    if (c < 0x80 && std::strchr("<>:\"/\\|?*", static_cast<char>(c))) {
+      return std::string("the character '") + static_cast<char>(c) + "', which Windows does not allow in names";
+    }
+  }
+  if (part.back() == U'.' || part.back() == U' ') return "a name ending in a dot or a blank, which Windows drops";
+  if (IsDeviceName(part)) return "a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or without an extension";
+  return "";
+}
+
+std::string EntryNameFault(const std::u32string& name) {
+  size_t start = 0;
+  for (;;) {
+    size_t end = name.find(U'\\', start);
+    if (end == std::u32string::npos) end = name.size();
+    const std::u32string part = name.substr(start, end - start);
+    const std::string fault = PartFault(part);
+    if (!fault.empty()) return "part '" + Printable(EncodeUtf8(part)) + "' is " + fault;
+    if (end == name.size()) return "";
+    start = end + 1;
+  }
+}
+
+std::u32string FoldCase(const std::u32string& text) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  std::u32string out(text);
+  for (char32_t& c : out) {
+    if (c >= 'a' && c <= 'z') {
+      c -= 'a' - 'A';
+    } else if (c >= 0x80 && utf8) {
+      c = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8));
+    }
+  }
+  return out;
+}
+
+CodePage::CodePage(const std::string& name) : name_(name) {
+  std::string iconvName = name;
+  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) iconvName = "CP" + name;
+  iconv_t convert = iconv_open("UTF-32LE", iconvName.c_str());
+  if (convert == reinterpret_cast<iconv_t>(-1)) Fail("code page '" + name + "' is not known to the C library's iconv");
+  decode_[0] = 0;
+  for (int b = 1; b < 256; ++b) {
+    char in[1] = {static_cast<char>(b)};
+    unsigned char out[8];
+    char* inAt = in;
+    size_t inLeft = 1;
+    char* outAt = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    iconv(convert, nullptr, nullptr, nullptr, nullptr);
+    const size_t done = iconv(convert, &inAt, &inLeft, &outAt, &outLeft);
+    if (done == static_cast<size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 4) {
+      decode_[b] = kNoCharacter;
+      continue;
+    }
+    decode_[b] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
+    encode_.emplace(decode_[b], static_cast<uint8_t>(b));
+  }
+  iconv_close(convert);
+}
+
+bool CodePage::FromUtf8(const std::string& utf8, std::string* out, std::string* why) const {
+  std::u32string text;
+  if (!DecodeUtf8(utf8, &text)) {
+    *why = "not valid UTF-8";
+    return false;
+  }
+  out->clear();
+  for (char32_t c : text) {
+    if (c == 0) {
+      *why = "holds a zero character";
+      return false;
+    }
+    auto found = encode_.find(c);
+    if (found == encode_.end()) {
+      *why = "the character '" + EncodeUtf8(std::u32string(1, c)) + "' (" + CodePointText(c) + ") has no form in code page " + name_;
+      return false;
+    }
+    out->push_back(static_cast<char>(found->second));
+  }
+  return true;
+}
+
+bool CodePage::ToUnicode(const std::string& bytes, std::u32string* out, std::string* why) const {
+  out->clear();
+  for (char b : bytes) {
+    const char32_t c = decode_[static_cast<unsigned char>(b)];
+    if (c == kNoCharacter) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(b));
+      *why = std::string("the byte ") + hex + " is no character in code page " + name_;
+      return false;
+    }
+    out->push_back(c);
+  }
+  return true;
+}
+
+const char* DefaultDestination(int folder) {
+  return folder == 1 ? "C:\\Windows\\system32" : "C:\\Program Files (x86)\\ZAMO\\KESTO";
+}
+
+std::string TargetPathFault(int folder, size_t length) {
+  const size_t total = std::strlen(DefaultDestination(folder)) + 1 + length;
+  if (total <= kMaxTargetPath) return "";
+  return "the installed path would be " + std::to_string(total) + " characters under the default folder " +
+         DefaultDestination(folder) + " (the installer's limit is " + std::to_string(kMaxTargetPath) + ")";
+}
+
+std::string EntryCollisions::Add(int folder, const std::u32string& name, const std::string& shown) {
+  const std::u32string key = FoldCase(name);
+  if (auto same = files_.find({folder, key}); same != files_.end()) {
+    return "the same name as '" + same->second + "' when case is ignored, as Windows does";
+  }
+  if (auto under = folders_.find({folder, key}); under != folders_.end()) {
+    return "a file where '" + under->second + "' needs a folder";
+  }
+  for (size_t cut = key.find(U'\\'); cut != std::u32string::npos; cut = key.find(U'\\', cut + 1)) {
+    if (auto file = files_.find({folder, key.substr(0, cut)}); file != files_.end()) {
+      return "needs a folder where '" + file->second + "' is a file";
+    }
+  }
+  files_.emplace(Key{folder, key}, shown);
+  for (size_t cut = key.find(U'\\'); cut != std::u32string::npos; cut = key.find(U'\\', cut + 1)) {
+    folders_.emplace(Key{folder, key.substr(0, cut)}, shown);
+  }
+  return "";
+}
+
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == 0x1B) {
+      out += "\\e";
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      // A whole UTF-8 sequence stays, unless it is a C1 control; any other
+      // byte is shown by value.
+      size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      std::u32string one;
+      if (length > 1 && i + length <= text.size() && DecodeUtf8(text.substr(i, length), &one) && one[0] >= 0xA0) {
+        out.append(text, i, length);
+        i += length - 1;
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace mkdist

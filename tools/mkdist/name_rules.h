@@ -1,0 +1,80 @@
+// What an entry name must be for the installer to create it on Windows, and
+// the 8-bit code page the installer's ANSI calls read names and header texts
+// in. The builder refuses what fails here before it packs anything; `verify`
+// runs the same rules over an installer made by anyone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace mkdist {
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool DecodeUtf8(const std::string& text, std::u32string* out);
+std::string EncodeUtf8(const std::u32string& text);
+
+// Why Windows cannot create a file or folder named `part` (one path part, no
+// separator); empty when it can.
+std::string PartFault(const std::u32string& part);
+
+// The first fault of a whole entry name (parts separated by '\'), naming the
+// part; empty when every part is sound.
+std::string EntryNameFault(const std::u32string& name);
+
+// Simple upper-case form, as the file system compares names.
+std::u32string FoldCase(const std::u32string& text);
+
+// A one-byte Windows code page, by number ("1252") or by any name iconv
+// knows ("CP1250", "WINDOWS-1252"). Bytes the code page leaves undefined (and
+// lead bytes of a double-byte page) have no character.
+class CodePage {
+ public:
+  // Fails (ToolError) for a code page the C library does not know.
+  explicit CodePage(const std::string& name);
+
+  const std::string& name() const { return name_; }
+
+  // UTF-8 to the code page. On failure returns false and sets *why.
+  bool FromUtf8(const std::string& utf8, std::string* out, std::string* why) const;
+  // The code page to code points; false (and *why) for an undefined byte.
+  bool ToUnicode(const std::string& bytes, std::u32string* out, std::string* why) const;
+
+ private:
+  std::string name_;
+  char32_t decode_[256];                 // U+FFFF: no character
+  std::map<char32_t, uint8_t> encode_;
+};
+
+// The installer joins its destination folder, a backslash and the entry name
+// in a buffer of 259 characters. Checked against the longest folder the
+// sample's defaults propose: Program Files of a 32-bit process on 64-bit
+// Windows + "\ZAMO\KESTO" for folder 0, the system folder for folder 1; the
+// other folders have no default and are held to folder 0's.
+constexpr size_t kMaxTargetPath = 259;
+const char* DefaultDestination(int folder);
+// The fault of an 8-bit name of `length` bytes in `folder`; empty when it fits.
+std::string TargetPathFault(int folder, size_t length);
+
+// Collisions among the file entries of a distribution: two names equal
+// ignoring case, or one name that is a folder of the other ("a" and "a\b"),
+// within one destination folder.
+class EntryCollisions {
+ public:
+  // Adds a file entry; returns the fault ("" when none). shown: the name as
+  // messages print it.
+  std::string Add(int folder, const std::u32string& name, const std::string& shown);
+
+ private:
+  using Key = std::pair<int, std::u32string>;
+  std::map<Key, std::string> files_;
+  std::map<Key, std::string> folders_;  // a folder some entry needs -> that entry
+};
+
+// A name or text for a terminal or a log: control characters, DEL and bytes
+// that are not UTF-8 become \n, \t, \e or \xHH; a backslash stays.
+std::string Printable(const std::string& text);
+
+}  // namespace mkdist
