@@ -57,6 +57,8 @@ struct InstallState {
   WindowHandle ProgressFileName;
   WindowHandle ProgressCountBar;
   WindowHandle ProgressBytesBar;
+  // Set to 1 by the driver step when an updated board asks for a restart.
+  int32_t RestartRequired;
 };
 
 extern InstallState g_install;
