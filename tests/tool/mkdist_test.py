@@ -588,6 +588,22 @@ def case_command_line(tmp):
     check(quiet.returncode == 0 and quiet.stdout == "" and quiet.stderr == "", f"-q: {quiet}")
     verbose, _ = run("build", "-v", "-o", out, *common, f"--folder=0={folders[0]}")
     check("lib/big.bin" in verbose and "packed" in verbose, verbose)
+    piped, err = run("build", "-o", out, *common, f"--folder=0={folders[0]}")
+    check("\r" not in err and "[" not in err, f"a bar on a pipe: {err!r}")
+    # On a terminal, a bar that ends erased.
+    import pty
+    leader, follower = pty.openpty()
+    bar = subprocess.run([MKDIST, "build", "-o", out, *common, f"--folder=0={folders[0]}"],
+                         stdout=subprocess.PIPE, stderr=follower)
+    os.close(follower)
+    seen = b""
+    try:
+        while chunk := os.read(leader, 65536):
+            seen += chunk
+    except OSError:
+        pass
+    os.close(leader)
+    check(bar.returncode == 0 and b"100% 8/8" in seen and seen.endswith(b"\r\x1b[K"), f"bar on a terminal: {seen!r}")
     version, _ = run("--version")
     check(version.startswith("mkdist ") and version.strip() != "mkdist", version)
     for command in ("build", "list", "verify", "extract"):
