@@ -575,6 +575,9 @@ def case_command_line(tmp):
         (["list", "--bogus", out], 2, "unknown option"),
         (["verify", "-z", out], 2, "unknown option '-z'"),
         (["extract", "--bogus"], 2, "unknown option"),
+        (["extract", out, "--no-progress", f"--folder=0={tmp}/ex"], 0, ""),
+        (["extract", out, "--folder=0"], 2, "expected N=DIR"),
+        (["extract", out, "a", "--folder=0=x"], 2, "more than one installer file"),
         (["list", f"{tmp}/nothing.exe"], 1, "cannot open"),
     ]
     for args, status, message in rows:
