@@ -9,10 +9,39 @@ target_compile_options(inst_core PRIVATE ${stub_flags})
 enable_language(RC)
 file(GLOB INST_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
 
+# The licence agreement goes into the stub packed (pages/agreement.h). The
+# packer is a host program, compiled here with the build machine's own
+# compiler from the same encoder sources.
+find_program(INST_HOST_CXX NAMES g++ c++ clang++ REQUIRED)
+set(pack_sources
+    ${CMAKE_SOURCE_DIR}/tools/pack_agreement/pack_agreement.cpp
+    ${CMAKE_SOURCE_DIR}/src/pages/agreement.cpp
+    ${CMAKE_SOURCE_DIR}/src/archive/lzh_encoder.cpp
+    ${CMAKE_SOURCE_DIR}/src/archive/lzh_decoder.cpp
+    ${CMAKE_SOURCE_DIR}/src/text/text.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/reports.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/install_state.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/platform.cpp)
+set(generated_dir ${CMAKE_BINARY_DIR}/generated)
+set(pack_tool ${generated_dir}/pack_agreement)
+set(packed_agreement ${generated_dir}/agreement.lh5)
+add_custom_command(OUTPUT ${pack_tool}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${generated_dir}
+    COMMAND ${INST_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR}/src ${pack_sources} -o ${pack_tool}
+    DEPENDS ${pack_sources}
+    COMMENT "Building the host agreement packer"
+    VERBATIM)
+add_custom_command(OUTPUT ${packed_agreement}
+    COMMAND ${pack_tool} ${CMAKE_SOURCE_DIR}/resources/license.txt ${packed_agreement}
+    DEPENDS ${pack_tool} ${CMAKE_SOURCE_DIR}/resources/license.txt
+    COMMENT "Packing the licence agreement"
+    VERBATIM)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/licence.rc PROPERTIES OBJECT_DEPENDS ${packed_agreement})
+
 add_executable(setup WIN32 ${INST_WIN32_SOURCES} ${INST_RESOURCES})
 target_compile_options(setup PRIVATE ${stub_flags})
 target_compile_definitions(setup PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
-target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources ${generated_dir})
 target_link_libraries(setup PRIVATE inst_core comctl32 comdlg32 ole32 shell32 uuid advapi32)
 target_link_options(setup PRIVATE -static-libgcc -static-libstdc++ -Wl,--gc-sections -s
     -Wl,--dynamicbase -Wl,--nxcompat)

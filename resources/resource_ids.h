@@ -13,6 +13,6 @@
 #define INST_VERSION_BUILD 0
 #define INST_VERSION_TEXT "1.0.0.0"
 
-// The licence agreement (license.txt, CR LF line ends), stored byte for byte
-// as raw data: FindResource(instance, INST_AGREEMENT_NAME, RT_RCDATA).
+// The licence agreement, packed (pages/agreement.h), as raw data:
+// FindResource(instance, INST_AGREEMENT_NAME, RT_RCDATA).
 #define INST_AGREEMENT_NAME "agreement"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds everything, packs the sample KESTO SDK into installers
 # (i686 product and x86_64 for Wine), verifies them with mkdist, and runs the
-# x86_64 installer under Wine in a fresh prefix, keeping a screenshot.
+# x86_64 installer under Wine in a fresh prefix through the typical
+# installation to "Install complete.", keeping a screenshot of every page.
 # Everything it makes lands in out/ (or the folder given as $1).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,5 +22,5 @@ for installer in "$out/kesto/setup.exe" "$out/kesto/setup64.exe"; do
 done
 "$mkdist" list "$out/kesto/setup.exe"
 
-scripts/run-main-job-wine.sh "$out/main-job/setup64.png" "$out/kesto/setup64.exe"
-echo "main job: installers in $out/kesto, screenshot in $out/main-job/setup64.png"
+scripts/run-main-job-wine.sh "$out/kesto" "$out/main-job"
+echo "main job: installers in $out/kesto, page screenshots in $out/main-job"

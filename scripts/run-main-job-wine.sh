@@ -1,38 +1,30 @@
 #!/usr/bin/env bash
-# Runs an installer under Wine in a fresh prefix on a private X server and
-# saves a screenshot of what it shows.
+# Runs the sample SDK's installer under Wine in a fresh prefix on a private X
+# server, the way a user does the typical installation: every page in order,
+# checked against its texts, to "Install complete." and exit code 0; then the
+# installed files, the program group and install.ini are checked.
 #
-#   run-main-job-wine.sh SCREENSHOT.png [INSTALLER]
+#   run-main-job-wine.sh SAMPLE_DIR ARTIFACTS_DIR
 #
-# Without INSTALLER: the valid-distribution case (a header-only KESTO
-# distribution attached to build/win64/bin/setup.exe); the screenshot is the
-# background window with its banner. With INSTALLER (e.g. one built by mkdist):
-# its first screen. Either way the background window is then closed and the
-# installer's exit code must be 0. Needs the win64 build (stub and robot) and
-# the native build (make_fixture_installer). Logs and further screenshots stay
-# in a folder beside SCREENSHOT.png, named after it with ".d".
+# SAMPLE_DIR is what samples/kesto-sdk/build.sh wrote (setup64.exe, sdk/,
+# dll/). ARTIFACTS_DIR receives a screenshot of every page
+# (default_run-NN-PAGE.png, the page alone in .page.png) and the logs. Needs
+# the win64 build (stub and robot) and the native build
+# (make_fixture_installer).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: $0 SCREENSHOT.png [INSTALLER]" >&2
+if [ $# -ne 2 ]; then
+  echo "usage: $0 SAMPLE_DIR ARTIFACTS_DIR" >&2
   exit 2
 fi
-target=$1
-mkdir -p "$(dirname "$target")"
-target=$(cd "$(dirname "$target")" && pwd)/$(basename "$target")
-artifacts="${target%.png}.d"
-rm -rf "$artifacts"
-mkdir -p "$artifacts"
+sample=$(cd "$1" && pwd)
+mkdir -p "$2"
+artifacts=$(cd "$2" && pwd)
+rm -f "$artifacts"/*.png "$artifacts"/*.log
 
-args=(--stub "$root/build/win64/bin/setup.exe" --robot "$root/build/win64/bin/robot.exe"
-  --fixture-tool "$root/build/native/bin/make_fixture_installer" --artifacts "$artifacts")
-if [ $# -eq 2 ]; then
-  E2E_INSTALLER=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-  export E2E_INSTALLER
-  "$root/tests/e2e/cases.sh" "${args[@]}" given_installer
-  cp "$artifacts/given_installer.png" "$target"
-else
-  "$root/tests/e2e/cases.sh" "${args[@]}" valid_distribution
-  cp "$artifacts/valid_distribution-background.png" "$target"
-fi
-echo "screenshot: $target"
+"$root/tests/e2e/cases.sh" --stub "$root/build/win64/bin/setup.exe" \
+  --robot "$root/build/win64/bin/robot.exe" \
+  --fixture-tool "$root/build/native/bin/make_fixture_installer" \
+  --artifacts "$artifacts" --sample "$sample" --licence "$root/resources/license.txt" default_run
+echo "pages:"
+ls "$artifacts"/default_run-[0-9]*.page.png

@@ -196,10 +196,14 @@ e2e_robot() {
   # The robot writes to a file, not to the caller's pipe: a wineserver or
   # helper process that Wine starts on the way would inherit the pipe and keep
   # a $(...) waiting. Each call is bounded; its own waits end by themselves.
-  local out="$E2E_DIR/robot.out" status
+  # Each call has its own file, so that one robot can wait in the background
+  # while another acts.
+  local out status
+  out=$(mktemp "$E2E_DIR/robot.XXXXXX") || return 1
   timeout 90 wine "$E2E_ROBOT" "$@" </dev/null >"$out" 2>>"$E2E_DIR/robot.err"
   status=$?
   cat "$out"
+  rm -f "$out"
   return $status
 }
 

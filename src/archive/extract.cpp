@@ -106,29 +106,6 @@ void ReadEntryRecord(const uint8_t* crcTable, EntryRecord* entry) {
   }
 }
 
-// Decodes a packed entry in windows of 8192 bytes, moving the byte bar
-// between windows. doneBefore: unpacked bytes of the entries before this one.
-void Decode(const EntryRecord& entry, uint8_t* packed, uint8_t* unpacked, uint64_t doneBefore) {
-  LzhDecoder* decoder = nullptr;
-  if (CreateDecoder(&decoder) < 0) FatalError("Decompression error (err=1).");
-  ByteRange input{packed, packed + entry.PackedSize, 0};
-  uint8_t* position = unpacked;
-  uint32_t remaining = entry.UnpackedSize;
-  int result = kLzhOk;
-  while (remaining > 0) {
-    const uint32_t window = remaining < kDecodeWindow ? remaining : kDecodeWindow;
-    ByteRange output{position, position + window, 0};
-    result = DecodeChunk(decoder, &input, &output);
-    position += window;
-    remaining -= window;
-    if (remaining == 0) break;
-    ShowBytesBar(BytesPermille(doneBefore + (entry.UnpackedSize - remaining)));
-    if (result < 0) break;
-  }
-  DestroyDecoder(&decoder);
-  if (result < 0) FatalError("Decompression error (err=1).");
-}
-
 // Puts a copy of path at the front of g_install.InstalledFiles.
 void CollectPath(const char* path) {
   const size_t length = std::strlen(path);
@@ -145,38 +122,281 @@ void CollectPath(const char* path) {
   g_install.InstalledFiles = node;
 }
 
-// Writes one file (every method but delete). target: the full path.
-void WriteEntry(const EntryRecord& entry, const uint8_t* contents, const char* target,
-                const ExtractOptions& options) {
-  char folder[kPathBufferSize];
-  std::strcpy(folder, target);
-  char* lastSeparator = nullptr;
-  for (char* p = folder; *p != '\0'; ++p) {
-    if (IsSeparator(*p)) lastSeparator = p;
+// The file name of an entry name: the text after its last separator.
+const char* BaseName(const char* name) {
+  const char* base = name;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (IsSeparator(*p)) base = p + 1;
   }
-  if (lastSeparator != nullptr) *lastSeparator = '\0';
+  return base;
+}
 
-  if (options.DriverFolderFilter && IsForeignDriverFolder(folder) && !IsExistingFolder(folder)) return;
+// ------------------------------------------------------------ the work file
+//
+// An entry's contents go into a work file beside the target while they are
+// read, decoded and checked, in bounded buffers; the target is replaced only
+// when both checksums have passed and every byte has reached the work file.
+// A report that ends the process removes the work file first (SetEndCleanup),
+// so neither a damaged entry nor a full disk leaves a partial file behind.
 
-  Sys().SetLastErrorCode(0);
-  if (!MakeDirectoryPath(folder)) FatalSystemError("Can't create directory (err=4).");
+constexpr char kWorkSuffix[] = ".~in";
+constexpr char kWorkFallbackName[] = "~setup.~in";  // when the suffix does not fit
 
+char g_workPath[kPathBufferSize];
+PlatformFile* g_workFile = nullptr;
+bool g_workExists = false;
+
+void DiscardWorkFile() {
+  if (g_workFile != nullptr) Sys().Close(g_workFile);
+  g_workFile = nullptr;
+  if (g_workExists) Sys().RemoveFile(g_workPath);
+  g_workExists = false;
+}
+
+// The work file's name beside target (whose folder is folder); false when
+// neither form fits a path buffer.
+bool MakeWorkPath(const char* target, const char* folder) {
+  const size_t length = std::strlen(target);
+  if (length + sizeof kWorkSuffix - 1 <= kMaxPathLength) {
+    std::memcpy(g_workPath, target, length);
+    std::memcpy(g_workPath + length, kWorkSuffix, sizeof kWorkSuffix);
+    return true;
+  }
+  return JoinPath(folder, kWorkFallbackName, g_workPath);
+}
+
+// Ends the installation with text after removing the work file.
+[[noreturn]] void Fail(const char* text) {
+  DiscardWorkFile();
+  FatalError(text);
+}
+
+// ------------------------------------------------------------ one entry
+
+constexpr uint32_t kInputSize = 128 * 1024;  // packed bytes at hand
+constexpr uint32_t kLookAhead = 64 * 1024;   // packed bytes before each window, while the entry has them
+constexpr uint32_t kOutputSize = 64 * 1024;  // unpacked bytes written at once: whole windows
+static_assert(kOutputSize % kDecodeWindow == 0, "the output buffer holds whole windows");
+
+// The buffers of one extraction, made once.
+struct Work {
+  uint8_t* crcTable;
+  uint8_t* input;
+  uint8_t* output;
+};
+
+// A failure of the file system met while the entry was still being read; it
+// is reported only after the entry's checks, which come first.
+enum class Deferred { kNone, kFolder, kCreate, kWrite };
+
+// The entry in progress.
+struct EntryWork {
+  const EntryRecord* entry;
+  const Work* work;
+  uint32_t packedLeft;  // content bytes not yet read
+  bool cutShort;        // the payload ended before PackedSize bytes
+  uint16_t packedCrc;
+  uint16_t contentCrc;
+  Deferred deferred;
+  uint32_t folderErrorCode;  // the last error of a folder that could not be made
+};
+
+// Reads up to want more content bytes to `to`; returns how many arrived.
+uint32_t ReadContents(EntryWork* e, uint8_t* to, uint32_t want) {
+  if (want > e->packedLeft) want = e->packedLeft;
+  if (want == 0 || e->cutShort) return 0;
+  const uint32_t got = ReadPayload(to, want);
+  e->packedCrc = Crc16Update(e->work->crcTable, e->packedCrc, to, got);
+  e->packedLeft -= got;
+  if (got < want) e->cutShort = true;
+  return got;
+}
+
+// Sends unpacked bytes to the work file, if one is open; a failed write
+// removes it and is reported after the checks.
+void Emit(EntryWork* e, const uint8_t* bytes, uint32_t length) {
+  if (g_workFile == nullptr || length == 0) return;
+  if (Sys().Write(g_workFile, bytes, length) != length) {
+    DiscardWorkFile();
+    e->deferred = Deferred::kWrite;
+  }
+}
+
+// Reads the rest of the contents, checking them only.
+void DrainContents(EntryWork* e) {
+  while (e->packedLeft > 0 && !e->cutShort) ReadContents(e, e->work->input, kInputSize);
+}
+
+// Stored and delete entries: the contents are the file.
+void CopyContents(EntryWork* e) {
+  while (e->packedLeft > 0 && !e->cutShort) {
+    const uint32_t got = ReadContents(e, e->work->input, kInputSize);
+    e->contentCrc = Crc16Update(e->work->crcTable, e->contentCrc, e->work->input, got);
+    Emit(e, e->work->input, got);
+  }
+}
+
+// Decodes a packed entry in windows of 8192 bytes, moving the byte bar
+// between windows, and reads the rest of its contents whether decoding
+// worked or not (a damaged PackedCrc is reported before a failed decoding).
+// doneBefore: unpacked bytes of the entries before this one. False when the
+// decoder could not be made or failed.
+bool DecodeContents(EntryWork* e, uint64_t doneBefore) {
+  const Work& work = *e->work;
+  const EntryRecord& entry = *e->entry;
+  LzhDecoder* decoder = nullptr;
+  int result = CreateDecoder(&decoder) < 0 ? kLzhNoMemory : kLzhOk;
+  uint32_t at = 0;      // next unread byte of the input buffer
+  uint32_t filled = 0;  // bytes in the input buffer
+  uint32_t produced = 0;  // bytes in the output buffer
+  uint32_t remaining = entry.UnpackedSize;
+  while (result == kLzhOk && remaining > 0) {
+    if (filled - at < kLookAhead && e->packedLeft > 0 && !e->cutShort) {
+      std::memmove(work.input, work.input + at, filled - at);
+      filled -= at;
+      at = 0;
+      filled += ReadContents(e, work.input + filled, kInputSize - filled);
+    }
+    const uint32_t window = remaining < kDecodeWindow ? remaining : kDecodeWindow;
+    ByteRange input{work.input + at, work.input + filled, 0};
+    ByteRange output{work.output + produced, work.output + produced + window, 0};
+    result = DecodeChunk(decoder, &input, &output);
+    at = static_cast<uint32_t>(input.next - work.input);
+    // The look-ahead ran dry while the entry still had contents: the window
+    // was decoded from zero fill in their place.
+    if (result == kLzhOk && decoder->fillBits > 0 && e->packedLeft > 0) result = kLzhPastEnd;
+    e->contentCrc = Crc16Update(work.crcTable, e->contentCrc, work.output + produced, window);
+    produced += window;
+    remaining -= window;
+    if (result == kLzhOk && (produced == kOutputSize || remaining == 0)) {
+      Emit(e, work.output, produced);
+      produced = 0;
+    }
+    if (remaining == 0) break;
+    ShowBytesBar(BytesPermille(doneBefore + (entry.UnpackedSize - remaining)));
+  }
+  DestroyDecoder(&decoder);
+  DrainContents(e);
+  return result == kLzhOk;
+}
+
+// Reads, checks and installs (or skips) one entry whose record was read.
+void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefore, const ExtractOptions& options,
+                  char (&lastFolder)[kPathBufferSize]) {
+  const bool selected = g_install.ComponentSelected[entry.FolderIndex] != 0;
+  const char* workingFolder = g_install.DestFolders[entry.FolderIndex];
+  const bool isDelete = entry.Method == kMethodDelete;
+  EntryWork e{&entry, &work, entry.PackedSize, false, 0, 0, Deferred::kNone, 0};
+
+  // Where a written entry goes. An empty destination folder would put the
+  // file at the root of the current drive.
+  char target[kPathBufferSize];
+  char folder[kPathBufferSize];
+  bool targetFits = false;
+  bool skipForeignDriver = false;
+  if (selected && workingFolder[0] != '\0') {
+    targetFits = JoinPath(workingFolder, entry.EntryName, target);
+  }
+  if (targetFits && !isDelete) {
+    std::strcpy(folder, target);
+    char* lastSeparator = nullptr;
+    for (char* p = folder; *p != '\0'; ++p) {
+      if (IsSeparator(*p)) lastSeparator = p;
+    }
+    if (lastSeparator != nullptr) *lastSeparator = '\0';
+    skipForeignDriver = options.DriverFolderFilter && IsForeignDriverFolder(folder) && !IsExistingFolder(folder);
+    if (!skipForeignDriver) {
+      // The folder is made before the contents are read (the work file needs
+      // it); the same folder as the entry before is not asked for again.
+      Sys().SetLastErrorCode(0);
+      if (std::strcmp(folder, lastFolder) != 0) {
+        if (MakeDirectoryPath(folder)) {
+          std::strcpy(lastFolder, folder);
+        } else {
+          e.deferred = Deferred::kFolder;
+          e.folderErrorCode = Sys().GetLastErrorCode();
+          lastFolder[0] = '\0';
+        }
+      }
+      if (e.deferred == Deferred::kNone) {
+        Sys().SetLastErrorCode(0);
+        if (MakeWorkPath(target, folder)) g_workFile = Sys().CreateForWrite(g_workPath);
+        if (g_workFile != nullptr) {
+          g_workExists = true;
+        } else {
+          e.deferred = Deferred::kCreate;
+        }
+      }
+    }
+  }
+
+  bool decoded = true;
+  if (!selected) {
+    DrainContents(&e);
+  } else if (entry.Method == kMethodStored || isDelete) {
+    CopyContents(&e);
+  } else {
+    decoded = DecodeContents(&e, doneBefore);
+  }
+  if (g_workFile != nullptr) {
+    const bool closed = Sys().Close(g_workFile);
+    g_workFile = nullptr;
+    if (!closed) {
+      DiscardWorkFile();
+      e.deferred = Deferred::kWrite;
+    }
+  }
+
+  if (e.cutShort) Fail("Corrupted installation file(s) (err=3).");
+  if (e.packedCrc != entry.PackedCrc) Fail("Corrupted installation file(s) (err=4).");
+  if (!selected) return;
+  if (!decoded) Fail("Decompression error (err=1).");
+  if (e.contentCrc != entry.ContentCrc) Fail("Corrupted installation file(s) (err=5).");
+
+  // The entry is sound. Now the order of the installer's steps: the target
+  // is settled before anything is purged, so that a refused target leaves
+  // the destination untouched.
+  if (workingFolder[0] == '\0') {
+    DiscardWorkFile();
+    Sys().SetLastErrorCode(0);
+    FatalSystemError("Can't create directory (err=4).");
+  }
+  if (!targetFits && !isDelete) Fail("Can't create file (err=5).");
+
+  if (((options.PurgeMask >> entry.FolderIndex) & 1u) != 0 && entry.EntryName[0] != '\0') {
+    DeleteNamedFiles(workingFolder, BaseName(entry.EntryName));
+  }
+
+  if (isDelete) {
+    // A target too long for a path cannot exist: nothing to delete.
+    if (targetFits) {
+      Sys().RemoveFile(target);
+      Sys().RemoveFolder(target);
+      lastFolder[0] = '\0';  // it may have been the folder made last
+    }
+    return;
+  }
+  if (skipForeignDriver) return;
+
+  if (e.deferred == Deferred::kFolder) {
+    Sys().SetLastErrorCode(e.folderErrorCode);
+    FatalSystemError("Can't create directory (err=4).");
+  }
   if (options.KeepNewer) {
     int64_t existing = 0;
     if (Sys().GetWriteTime(target, &existing) &&
         static_cast<int32_t>(existing) > static_cast<int32_t>(entry.FileTime)) {
+      DiscardWorkFile();
       ShowMessage(kMbOk | kMbIconExclamation | kMbSystemModal, "Error - won't overwrite existing, newer file  %s",
                   target);
       return;
     }
   }
-
+  if (e.deferred == Deferred::kCreate) Fail("Can't create file (err=5).");
+  if (e.deferred == Deferred::kWrite) Fail("Can't write file (err=6).");
   Sys().SetLastErrorCode(0);
-  PlatformFile* file = Sys().CreateForWrite(target);
-  if (file == nullptr) FatalError("Can't create file (err=5).");
-  const size_t written = Sys().Write(file, contents, entry.UnpackedSize);
-  Sys().Close(file);
-  if (written != entry.UnpackedSize) FatalError("Can't write file (err=6).");
+  if (!Sys().ReplaceFile(g_workPath, target)) Fail("Can't create file (err=5).");
+  g_workExists = false;
 
   // A file keeps the time of writing and stays writable unless it carries a
   // time of its own; failures here are of no consequence.
@@ -193,96 +413,44 @@ void WriteEntry(const EntryRecord& entry, const uint8_t* contents, const char* t
   if (options.CollectPaths) CollectPath(target);
 }
 
-// The file name of an entry name: the text after its last separator.
-const char* BaseName(const char* name) {
-  const char* base = name;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (IsSeparator(*p)) base = p + 1;
-  }
-  return base;
-}
-
-// Installs (or skips) one checked entry whose contents stand in packed.
-void InstallEntry(const EntryRecord& entry, uint8_t* packed, uint8_t* unpacked, uint64_t doneBefore,
-                  const uint8_t* crcTable, const ExtractOptions& options) {
-  if (g_install.ComponentSelected[entry.FolderIndex] == 0) return;
-  const char* workingFolder = g_install.DestFolders[entry.FolderIndex];
-
-  if (entry.Method == kMethodStored || entry.Method == kMethodDelete) {
-    std::memcpy(unpacked, packed, entry.UnpackedSize);
-  } else {
-    Decode(entry, packed, unpacked, doneBefore);
-  }
-  if (Crc16Update(crcTable, 0, unpacked, entry.UnpackedSize) != entry.ContentCrc) {
-    FatalError("Corrupted installation file(s) (err=5).");
-  }
-
-  // The target is settled before anything is purged, so that a refused
-  // target leaves the destination untouched. An empty destination folder
-  // would put the file at the root of the current drive.
-  if (workingFolder[0] == '\0') {
-    Sys().SetLastErrorCode(0);
-    FatalSystemError("Can't create directory (err=4).");
-  }
-  char target[kPathBufferSize];
-  const bool targetFits = JoinPath(workingFolder, entry.EntryName, target);
-  if (!targetFits && entry.Method != kMethodDelete) FatalError("Can't create file (err=5).");
-
-  if (((options.PurgeMask >> entry.FolderIndex) & 1u) != 0 && entry.EntryName[0] != '\0') {
-    DeleteNamedFiles(workingFolder, BaseName(entry.EntryName));
-  }
-
-  if (entry.Method == kMethodDelete) {
-    // A target too long for a path cannot exist: nothing to delete.
-    if (targetFits) {
-      Sys().RemoveFile(target);
-      Sys().RemoveFolder(target);
-    }
-    return;
-  }
-  WriteEntry(entry, unpacked, target, options);
-}
-
 }  // namespace
 
 int ExtractFiles(const ExtractOptions& options) {
   if (options.MergeRecord) MergeInstallRecordBefore();
-  uint8_t* crcTable = MakeCrc16Table();
-  if (crcTable == nullptr) FatalError("Insufficient memory (err=3).");
+  Work work{};
+  work.crcTable = MakeCrc16Table();
+  if (work.crcTable == nullptr) FatalError("Insufficient memory (err=3).");
   if (Sys().ProgressBegin != nullptr) Sys().ProgressBegin(".. Installing files ..");
 
   const uint32_t count = g_install.Header.FileCount;
+  const uint32_t total = g_install.Header.TotalUnpackedSize;
+  if (count > 0) {
+    work.input = static_cast<uint8_t*>(Sys().Allocate(kInputSize));
+    work.output = static_cast<uint8_t*>(Sys().Allocate(kOutputSize));
+    if (work.input == nullptr || work.output == nullptr) FatalError("Memory allocation error (err=3).");
+  }
+  SetEndCleanup(DiscardWorkFile);
+  char lastFolder[kPathBufferSize] = "";
   uint64_t done = 0;  // unpacked bytes of the entries handled so far
   for (uint32_t k = 0; k < count; ++k) {
     EntryRecord entry;
-    ReadEntryRecord(crcTable, &entry);
+    ReadEntryRecord(work.crcTable, &entry);
+    // The header's total bounds every entry: a record that claims more than
+    // is left of it is damaged (and would otherwise decode without end).
+    if (entry.UnpackedSize > total - done) FatalError(kCorruptedRecord);
     ShowProgressFile(entry.EntryName);
-
-    // At least one byte each: an empty entry is no reason to report memory.
-    auto* packed = static_cast<uint8_t*>(Sys().Allocate(entry.PackedSize > 0 ? entry.PackedSize : 1));
-    auto* unpacked = static_cast<uint8_t*>(Sys().Allocate(entry.UnpackedSize > 0 ? entry.UnpackedSize : 1));
-    if (packed == nullptr || unpacked == nullptr) {
-      std::free(packed);
-      std::free(unpacked);
-      FatalError("Memory allocation error (err=3).");
-    }
-    if (ReadPayload(packed, entry.PackedSize) != entry.PackedSize) {
-      FatalError("Corrupted installation file(s) (err=3).");
-    }
-    if (Crc16Update(crcTable, 0, packed, entry.PackedSize) != entry.PackedCrc) {
-      FatalError("Corrupted installation file(s) (err=4).");
-    }
-    InstallEntry(entry, packed, unpacked, done, crcTable, options);
-    std::free(packed);
-    std::free(unpacked);
+    InstallEntry(entry, work, done, options, lastFolder);
 
     ShowCountBar(static_cast<int>(1000ull * k / count));
     done += entry.UnpackedSize;
     ShowBytesBar(BytesPermille(done));
     Pump();
   }
+  SetEndCleanup(nullptr);
 
-  std::free(crcTable);
+  std::free(work.input);
+  std::free(work.output);
+  std::free(work.crcTable);
   Pump();
   if (g_install.ExpressMode == 0) Sys().SleepMs(250);
   if (options.MergeRecord) MergeInstallRecordAfter();

@@ -5,6 +5,13 @@
 // read and checked but not written. Every failure is fatal where it is found;
 // files already written stay.
 //
+// Contents stream through fixed buffers (memory does not grow with file
+// size) into a work file beside the target, which replaces the target only
+// after both checksums passed and every write and the close succeeded. Faults
+// are reported in the order of the checks: a damaged entry is reported as
+// such even when the disk also filled up. A record whose UnpackedSize passes
+// what the header's TotalUnpackedSize leaves is a corrupted record.
+//
 // Entry names come from a file anyone may have altered: a record whose name is
 // not a plain relative path (IsSafeEntryName), whose FolderIndex is 16 or more,
 // whose name has no terminator, or whose stored or delete contents disagree in

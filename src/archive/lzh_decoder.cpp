@@ -1,7 +1,8 @@
 // -lh5- decoding. The observable contract, in terms of the state record:
 //
 //  * The bit stream is the input bytes, most significant bit first, followed
-//    by zero bits for ever once the input runs out. bitBuffer holds the next 16
+//    by zero bits for ever once the input runs out; a call whose codes use
+//    any of those zero bits fails with kLzhPastEnd (they may only be looked at). bitBuffer holds the next 16
 //    bits; input bytes are taken only when those 16 bits need them (plus the
 //    spare byte's unused bits), so input->next and taken are exact at the end of
 //    every call however far the fast reader looked ahead inside it.
@@ -309,6 +310,7 @@ int DecodeChunk(LzhDecoder* d, ByteRange* input, ByteRange* output) {
     rd.bits = 0;
     d->blockCodesLeft = 0;
     d->matchLeft = 0;
+    d->fillBits = 0;
     d->phase = 1;
   } else {
     prefixBits = 16 + d->spareBits;
@@ -448,6 +450,10 @@ int DecodeChunk(LzhDecoder* d, ByteRange* input, ByteRange* output) {
   d->spareBits = spareBits;
   input->next = const_cast<uint8_t*>(inStart) + real;
   input->taken += real;
+  // Zero fill may stand in the look-ahead; more of it than that was used.
+  const uint32_t fill = static_cast<uint32_t>(d->fillBits) + 8 * (bytes - real);
+  const bool pastEnd = fill > static_cast<uint32_t>(16 + spareBits);
+  d->fillBits = static_cast<int32_t>(pastEnd ? 16 + spareBits : fill);
 
   if (bad) {
     // The window: what this call produced, then the old dictionary bytes.
@@ -461,6 +467,11 @@ int DecodeChunk(LzhDecoder* d, ByteRange* input, ByteRange* output) {
   std::memcpy(window, out, static_cast<size_t>(n));
   std::memcpy(output->next, out, static_cast<size_t>(n));
   output->next += n;
+  if (pastEnd) {
+    d->error = kLzhPastEnd;
+    d->phase = 9;
+    return d->error;
+  }
   return kLzhOk;
 }
 

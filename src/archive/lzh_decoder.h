@@ -11,9 +11,14 @@
 // the next assume the previous call produced a whole window. A match may run
 // across the boundary of two calls.
 //
-// Input that runs out reads as zero bits (no error: the content checksum finds
-// the damage). A bad code table fails the decoder for good: the failing call
-// and every later one return kLzhBadTable.
+// The input range of a call holds the rest of the stream, or at least as much
+// of it as the call can use. Past its end the reader looks ahead in zero bits
+// (the last code of a stream may be shorter than the look-ahead), but a call
+// whose codes take bits from beyond the end has decoded something the stream
+// does not hold: it fails the decoder for good with kLzhPastEnd. Without this,
+// a zero-length stream would decode to any number of zero bytes, whose CRC-16
+// is 0. A bad code table fails the decoder for good too: the failing call and
+// every later one return the same result.
 //
 // The state record is shared with the encoder (lzh_encoder.h), which keeps its
 // own work buffers behind `encoderWork`.
@@ -38,6 +43,7 @@ constexpr int kLzhOk = 0;
 constexpr int kLzhBadHandle = -1;  // absent handle, or one that already holds a decoder
 constexpr int kLzhNoMemory = -2;
 constexpr int kLzhBadTable = -10;  // the stream is not -lh5- data; latched
+constexpr int kLzhPastEnd = -11;   // codes ran past the end of the input; latched
 
 // Stream parameters.
 constexpr int kLzhWindowSize = 8192;   // dictionary bytes; also the largest call
@@ -86,6 +92,9 @@ struct LzhDecoder {
   // AllocZeroed on first use; DestroyDecoder frees it. The decoder never
   // touches it otherwise.
   void* encoderWork;
+  // Bits at the end of the carried look-ahead (bitBuffer, then the spare
+  // byte's unused bits) that are zero fill from beyond the input's end.
+  int32_t fillBits;
 };
 
 // Makes a zeroed decoder (phase 0) in *handle. kLzhBadHandle when handle is
@@ -95,8 +104,8 @@ int CreateDecoder(LzhDecoder** handle);
 
 // Decodes the next n = min(output->end - output->next, 8192) bytes to
 // output->next and advances it by n; reads input from input->next. Returns
-// kLzhOk or a negative result (kLzhBadTable, latched; kLzhBadHandle for a null
-// argument). Output asked for with n = 0 returns kLzhOk and takes nothing.
+// kLzhOk or a negative result (kLzhBadTable or kLzhPastEnd, latched;
+// kLzhBadHandle for a null argument). Output asked for with n = 0 returns kLzhOk and takes nothing.
 int DecodeChunk(LzhDecoder* decoder, ByteRange* input, ByteRange* output);
 
 // Frees the decoder, its window and the encoder's block, and nulls *handle.

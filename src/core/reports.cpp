@@ -19,8 +19,17 @@ namespace {
 constexpr char kTerminated[] = "Installation terminated.";
 constexpr unsigned kReportFlags = kMbOk | kMbIconExclamation | kMbSystemModal;
 
+void (*g_endCleanup)() = nullptr;
+
+void RunEndCleanup() {
+  void (*cleanup)() = g_endCleanup;
+  g_endCleanup = nullptr;  // a fault inside the cleanup must not run it again
+  if (cleanup != nullptr) cleanup();
+}
+
 // Shows a composed report and ends the process with code 0.
 [[noreturn]] void ShowAndEnd(const char* text) {
+  RunEndCleanup();
   Sys().ShowMessageBox(g_install.MainWindow, text, kCaption, kReportFlags);
   EndProcess(0);
 }
@@ -60,7 +69,12 @@ void ExitMessage(const char* text) { ShowAndEnd(text); }
 
 void OutOfMemory() { ExitMessage("No memory!\n\nInstallation terminated."); }
 
-void QuietExit() { EndProcess(0); }
+void QuietExit() {
+  RunEndCleanup();
+  EndProcess(0);
+}
+
+void SetEndCleanup(void (*cleanup)()) { g_endCleanup = cleanup; }
 
 int ShowMessage(unsigned flags, const char* format, ...) {
   char* text = static_cast<char*>(Sys().Allocate(kShowMessageSize));

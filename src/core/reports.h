@@ -10,6 +10,11 @@ extern const char kCaption[];  // "ZAMO(R) Software Installation"
 constexpr unsigned kFatalTextSize = 4160;   // FatalError / FatalSystemError buffer
 constexpr unsigned kShowMessageSize = 1024;  // ShowMessage: at most 1023 characters
 
+// Work that must not outlive a fatal end (a half-written file): run once by
+// every report that ends the process, and by QuietExit, before anything is
+// shown. One at a time; null removes it.
+void SetEndCleanup(void (*cleanup)());
+
 // text + blank line + "Installation terminated."; without text the last alone.
 [[noreturn]] void FatalError(const char* text);
 // As FatalError, with the system's text for the last error code between.

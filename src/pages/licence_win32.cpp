@@ -8,6 +8,7 @@
 
 #include "core/install_state.h"
 #include "core/page_result.h"
+#include "core/reports.h"
 #include "pages/agreement.h"
 #include "pages/page_frame_win32.h"
 #include "pages/pages.h"
@@ -23,29 +24,26 @@ constexpr int kAgreementBox = 105;
 constexpr int kPrintCommand = 106;  // no button of this template carries it
 constexpr int kSaveButton = 123;
 
+// The agreement's text while the page is open (one page at a time).
 struct AgreementText {
-  const char* bytes;  // in the loaded image; not terminated
+  char* bytes;  // heap, terminated after size bytes
   size_t size;
 };
+AgreementText g_agreement;
 
-AgreementText LoadAgreement() {
+// Unpacks the agreement resource; a failure can only be a lack of memory.
+void LoadAgreement() {
   HMODULE module = static_cast<HMODULE>(g_install.Instance);
   HRSRC found = FindResourceA(module, INST_AGREEMENT_NAME, RT_RCDATA);
   HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
-  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-  if (bytes == nullptr) return {"", 0};
-  return {static_cast<const char*>(bytes), SizeofResource(module, found)};
+  const void* packed = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (packed == nullptr) OutOfMemory();
+  g_agreement.bytes = UnpackAgreement(static_cast<const uint8_t*>(packed), SizeofResource(module, found),
+                                      &g_agreement.size);
+  if (g_agreement.bytes == nullptr) OutOfMemory();
 }
 
-void ShowAgreement(HWND page, const AgreementText& agreement) {
-  char* text = static_cast<char*>(AllocOrEnd(agreement.size + 1));
-  std::memcpy(text, agreement.bytes, agreement.size);
-  text[agreement.size] = '\0';
-  SetDlgItemTextA(page, kAgreementBox, text);
-  FreeBlock(text);
-}
-
-void SaveAgreementAs(const AgreementText& agreement) {
+void SaveAgreementAs() {
   char path[kPathBufferSize] = "";
   OPENFILENAMEA dialog;
   std::memset(&dialog, 0, sizeof dialog);
@@ -58,7 +56,7 @@ void SaveAgreementAs(const AgreementText& agreement) {
   dialog.lpstrTitle = "Save License Agreement";
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   // A cancelled dialog or a file that cannot be written leaves the page as it was, silently.
-  if (GetSaveFileNameA(&dialog)) SaveAgreement(path, agreement.bytes, agreement.size);
+  if (GetSaveFileNameA(&dialog)) SaveAgreement(path, g_agreement.bytes, g_agreement.size);
 }
 
 // Scrolled back to the first line whenever the page itself is drawn, with no
@@ -77,7 +75,8 @@ INT_PTR CALLBACK LicencePage(HWND page, UINT message, WPARAM wParam, LPARAM) {
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_DONTCARE, nullptr);
       if (font != nullptr) SendDlgItemMessageA(page, kAgreementBox, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
       SetWindowLongPtrA(page, DWLP_USER, reinterpret_cast<LONG_PTR>(font));
-      ShowAgreement(page, LoadAgreement());
+      LoadAgreement();
+      SetDlgItemTextA(page, kAgreementBox, g_agreement.bytes);
       SendDlgItemMessageA(page, kAgreementBox, EM_SETSEL, static_cast<WPARAM>(-1), 0);
       return TRUE;
     }
@@ -87,6 +86,7 @@ INT_PTR CALLBACK LicencePage(HWND page, UINT message, WPARAM wParam, LPARAM) {
     case WM_DESTROY: {
       HFONT font = reinterpret_cast<HFONT>(GetWindowLongPtrA(page, DWLP_USER));
       if (font != nullptr) DeleteObject(font);
+      FreeAndClear(&g_agreement.bytes);
       return FALSE;
     }
     case WM_CLOSE:
@@ -98,13 +98,11 @@ INT_PTR CALLBACK LicencePage(HWND page, UINT message, WPARAM wParam, LPARAM) {
           EndDialog(page, kPageNext);
           return TRUE;
         case kSaveButton:
-          SaveAgreementAs(LoadAgreement());
+          SaveAgreementAs();
           return TRUE;
-        case kPrintCommand: {
-          const AgreementText agreement = LoadAgreement();
-          PrintAgreement(agreement.bytes, agreement.size);
+        case kPrintCommand:
+          PrintAgreement(g_agreement.bytes, g_agreement.size);
           return TRUE;
-        }
         default:
           return FALSE;
       }

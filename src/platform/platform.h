@@ -5,6 +5,7 @@
 // memory or catch the end of the process.
 //
 // Rules for backends:
+//  - OpenRead opens regular files only: a device or a pipe would never end;
 //  - paths are 8-bit texts; both '\' and '/' are separators (the POSIX
 //    backend turns '\' into '/' before it asks the system);
 //  - attribute words use the Windows bit values below; -1 means "missing";
@@ -96,9 +97,11 @@ struct Platform {
   PlatformFile* (*OpenRead)(const char* path);      // null when it cannot be opened
   PlatformFile* (*CreateForWrite)(const char* path);  // create or truncate; null on failure
   size_t (*Read)(PlatformFile* file, void* buffer, size_t bytes);  // bytes read, short at end
-  size_t (*Write)(PlatformFile* file, const void* buffer, size_t bytes);
+  size_t (*Write)(PlatformFile* file, const void* buffer, size_t bytes);  // short on failure
   bool (*Seek)(PlatformFile* file, uint64_t offsetFromStart);
-  void (*Close)(PlatformFile* file);
+  // Closes the file whatever happens; false when bytes written earlier did not
+  // all reach it (a backend that buffers writes them out here).
+  bool (*Close)(PlatformFile* file);
 
   // --- the file system
   int32_t (*QueryAttributes)(const char* path);  // attribute word, or -1 when missing
@@ -180,6 +183,11 @@ struct Platform {
   // --- pages: the folder page's drive list
   // The drive type of a root folder ("C:\\"), a kDrive... value.
   unsigned (*QueryDriveType)(const char* root);
+
+  // --- streaming extraction: a file written beside its target takes the
+  // target's place. Replaces an existing file (not a read-only one, as on
+  // Windows); false on failure, and the source then stays where it is.
+  bool (*ReplaceFile)(const char* from, const char* to);
 };
 
 // The backend in force. Start-up (or a test) installs one before anything

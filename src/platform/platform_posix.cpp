@@ -66,12 +66,39 @@ size_t FormatSystemMessage(uint32_t code, char* buffer, size_t capacity) {
   return static_cast<size_t>(written) < capacity ? static_cast<size_t>(written) : capacity - 1;
 }
 
+// A stream over fd, or null (fd closed, errno kept) when none can be made.
+PlatformFile* StreamOver(int fd, const char* mode) {
+  FILE* stream = fdopen(fd, mode);
+  if (stream == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return reinterpret_cast<PlatformFile*>(stream);
+}
+
 PlatformFile* OpenRead(const char* path) {
-  return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "rb"));
+  // Opened without waiting (a pipe with no writer would block the open) and
+  // refused unless it is a regular file: a device or a pipe may never end.
+  const int fd = open(HostPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return StreamOver(fd, "rb");
 }
 
 PlatformFile* CreateForWrite(const char* path) {
-  return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "wb"));
+  // A symbolic link in the file's place is never written through.
+  const int fd = open(HostPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  return StreamOver(fd, "wb");
 }
 
 size_t Read(PlatformFile* file, void* buffer, size_t bytes) { return std::fread(buffer, 1, bytes, AsStream(file)); }
@@ -84,7 +111,9 @@ bool Seek(PlatformFile* file, uint64_t offsetFromStart) {
   return fseeko(AsStream(file), static_cast<off_t>(offsetFromStart), SEEK_SET) == 0;
 }
 
-void Close(PlatformFile* file) { std::fclose(AsStream(file)); }
+// fclose writes out what the stream still buffers; its result says whether
+// that (and the close itself) worked.
+bool Close(PlatformFile* file) { return std::fclose(AsStream(file)) == 0; }
 
 int32_t QueryAttributes(const char* path) {
   struct stat info;
@@ -158,6 +187,17 @@ unsigned QueryDriveType(const char* root) {
   return kDriveFixed;
 }
 
+bool ReplaceFile(const char* from, const char* to) {
+  // As on Windows, a read-only file is not replaced.
+  const std::string target = HostPath(to);
+  struct stat info;
+  if (lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR)) {
+    errno = EACCES;
+    return false;
+  }
+  return rename(HostPath(from).c_str(), target.c_str()) == 0;
+}
+
 const Platform kPosixPlatform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -209,6 +249,9 @@ const Platform kPosixPlatform = {
 
     // pages
     .QueryDriveType = QueryDriveType,
+
+    // streaming extraction
+    .ReplaceFile = ReplaceFile,
 };
 
 }  // namespace

@@ -69,7 +69,7 @@ bool Seek(PlatformFile* file, uint64_t offsetFromStart) {
   return !(low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
 }
 
-void Close(PlatformFile* file) { CloseHandle(AsHandle(file)); }
+bool Close(PlatformFile* file) { return CloseHandle(AsHandle(file)) != 0; }
 
 int32_t QueryAttributes(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
@@ -126,6 +126,15 @@ bool SetFileTimes(const char* path, int64_t seconds) {
 
 unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
 
+bool ReplaceFile(const char* from, const char* to) {
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+  // Windows 9x has the name but not the call: delete, then move. A read-only
+  // target is not deleted, as MoveFileEx would not replace it.
+  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+  if (!DeleteFileA(to) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  return MoveFileA(from, to) != 0;
+}
+
 const Platform kWin32Platform = {
     .ShowMessageBox = ShowMessageBox,
     .EndProcess = EndProcess,
@@ -178,6 +187,9 @@ const Platform kWin32Platform = {
 
     // pages
     .QueryDriveType = QueryDriveType,
+
+    // streaming extraction
+    .ReplaceFile = ReplaceFile,
 };
 
 }  // namespace

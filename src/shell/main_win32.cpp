@@ -11,6 +11,7 @@
 #include "shell/defaults.h"
 #include "shell/dll_search.h"
 #include "shell/main_window.h"
+#include "shell/sample_sequence.h"
 #include "core/reports.h"
 #include "text/text.h"
 
@@ -114,16 +115,6 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
   return true;
 }
 
-// Until the wizard runs, the background window stays until it is closed.
-int RunMessageLoop() {
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return 0;
-}
-
 int StartUp(HINSTANCE instance, int showCommand) {
   RestrictDllSearchToSystemFolder();
   SetPlatform(Win32Platform());
@@ -152,7 +143,7 @@ int StartUp(HINSTANCE instance, int showCommand) {
   }
   // The C runtime has split the command line by the usual Windows rules.
   ApplyDefaults(__argc, __argv);
-  return RunMessageLoop();
+  RunSampleWizard();
 }
 
 }  // namespace

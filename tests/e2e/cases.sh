@@ -2,13 +2,16 @@
 # End-to-end cases of the installer stub under Wine.
 #
 #   cases.sh [--state STATEFILE] --stub SETUP.EXE --robot ROBOT.EXE
-#            --fixture-tool MAKE_FIXTURE_INSTALLER --artifacts DIR CASE...
+#            --fixture-tool MAKE_FIXTURE_INSTALLER --artifacts DIR
+#            [--sample DIR] [--licence FILE] CASE...
 #
 # With --state the cases use the Wine environment that `wine-e2e.sh start
 # STATEFILE` left running (CTest's fixture); without it they make their own
 # and remove it at the end. Screenshots and logs go to DIR as CASE-STATE.png.
 # Cases: nothing_attached, damaged_header, valid_distribution, and
-# given_installer (the installer named by E2E_INSTALLER).
+# given_installer (the installer named by E2E_INSTALLER); with --sample (the
+# folder that samples/kesto-sdk/build.sh wrote: setup64.exe, sdk/, dll/) the
+# installations of the sample SDK (sample_cases.sh).
 # shellcheck disable=SC2317  # the case functions are called by name
 set -u
 
@@ -18,7 +21,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/wine-e2e.sh"
 
 state='' stub='' fixture_tool='' cases=()
-E2E_ROBOT=''
+E2E_ROBOT='' E2E_SAMPLE='' E2E_LICENCE_FILE=$here/../../resources/license.txt
 while [ $# -gt 0 ]; do
   case "$1" in
     --state) state=$2; shift 2 ;;
@@ -26,6 +29,8 @@ while [ $# -gt 0 ]; do
     --robot) E2E_ROBOT=$2; shift 2 ;;
     --fixture-tool) fixture_tool=$2; shift 2 ;;
     --artifacts) E2E_ARTIFACTS=$2; shift 2 ;;
+    --sample) E2E_SAMPLE=$2; shift 2 ;;
+    --licence) E2E_LICENCE_FILE=$2; shift 2 ;;
     -*) echo "cases.sh: unknown option $1" >&2; exit 2 ;;
     *) cases+=("$1"); shift ;;
   esac
@@ -200,6 +205,11 @@ case_given_installer() {
   close_background given_installer
 }
 
+# shellcheck source=tests/e2e/pages.sh
+. "$here/pages.sh"
+# shellcheck source=tests/e2e/sample_cases.sh
+. "$here/sample_cases.sh"
+
 status=0
 for name in "${cases[@]}"; do
   if ! declare -F "case_$name" >/dev/null; then
@@ -209,10 +219,11 @@ for name in "${cases[@]}"; do
   fi
   rm -f "$E2E_ARTIFACTS/$name"*.png "$E2E_ARTIFACTS/$name"*.log
   e2e_log "case $name"
+  E2E_CASE=$name PAGE_SEQ=0 PAGE_LEFT='' PAGE_TRAIL='' PAGE_HWND=''
   if "case_$name"; then
     e2e_log "case $name: PASS"
   else
-    e2e_log "case $name: FAIL (stub log: ${E2E_STUB_LOG:-none})"
+    e2e_log "case $name: FAIL (stub log: ${E2E_STUB_LOG:-none}; pages:${PAGE_TRAIL:- none})"
     e2e_screenshot "$name-failure" || true
     e2e_robot list 2>/dev/null | sed 's/^/robot: /' >&2
     status=1

@@ -105,7 +105,7 @@ size_t Write(inst::PlatformFile* file, const void*, size_t bytes) {
   return bytes;
 }
 bool Seek(inst::PlatformFile*, uint64_t) { return false; }
-void Close(inst::PlatformFile*) {}
+bool Close(inst::PlatformFile*) { return true; }
 int32_t QueryAttributes(const char* path) {
   // Only the destination folders exist; every target is new.
   for (const char* folder : kFolders) {
@@ -146,6 +146,11 @@ bool SetFileTimes(const char* path, int64_t) {
   CheckInside(path);
   return true;
 }
+bool ReplaceFile(const char* from, const char* to) {
+  CheckInside(from);
+  CheckInside(to);
+  return true;
+}
 
 inst::Platform MakeTable() {
   inst::Platform table = *inst::PosixPlatform();
@@ -180,6 +185,7 @@ inst::Platform MakeTable() {
   table.ProgressEnd = nullptr;
   table.GetWriteTime = GetWriteTime;
   table.SetFileTimes = SetFileTimes;
+  table.ReplaceFile = ReplaceFile;
   return table;
 }
 

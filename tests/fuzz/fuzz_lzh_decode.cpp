@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int rc = inst::DecodeChunk(d, &in1, &o1);
     const int refRc = lzhtest::ReferenceDecodeChunk(*ref, &in2, &o2);
     Check(rc == refRc);
-    Check(rc == inst::kLzhOk || rc == inst::kLzhBadTable);
+    Check(rc == inst::kLzhOk || rc == inst::kLzhBadTable || rc == inst::kLzhPastEnd);
     Check(o1.next == chunk1.get() + want);
     Check(std::memcmp(chunk1.get(), chunk2.get(), want) == 0);
     Check(in1.next - stream1.data() == in2.next - stream2.data());

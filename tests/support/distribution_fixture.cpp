@@ -16,8 +16,6 @@ uint16_t Crc(const Bytes& bytes) {
   return crc;
 }
 
-namespace {
-
 Bytes Pack(const Bytes& contents) {
   Bytes packed(contents.size() + contents.size() / 8 + 1024);
   size_t written = 0;
@@ -27,8 +25,6 @@ Bytes Pack(const Bytes& contents) {
   packed.resize(written);
   return packed;
 }
-
-}  // namespace
 
 Bytes EncodeEntry(const Entry& entry) {
   const bool packs = entry.method != inst::kMethodStored && entry.method != inst::kMethodDelete;

@@ -41,6 +41,9 @@ struct Distribution {
 
 Distribution Build(const std::vector<Entry>& entries);
 
+// The -lh5- stream of contents, as a packed entry carries it.
+Bytes Pack(const Bytes& contents);
+
 // Re-encodes the header with its checksum (as the installer verified it).
 Bytes HeaderBytes(const inst::DistributionHeader& header);
 

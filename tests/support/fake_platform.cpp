@@ -149,6 +149,29 @@ unsigned QueryDriveType(const char* root) {
   return FakePlatform::Current().driveTypes[letter - 'A'];
 }
 
+inst::PlatformFile* CreateForWrite(const char* path) {
+  inst::PlatformFile* file = inst::PosixPlatform()->CreateForWrite(path);
+  if (file != nullptr) FakePlatform::Current().createdFiles.push_back(path);
+  return file;
+}
+
+size_t Write(inst::PlatformFile* file, const void* buffer, size_t bytes) {
+  FakePlatform& fake = FakePlatform::Current();
+  size_t allowed = bytes;
+  if (fake.writeLimit >= 0) {
+    const int64_t left = fake.writeLimit - fake.bytesWritten;
+    if (left < static_cast<int64_t>(allowed)) allowed = left > 0 ? static_cast<size_t>(left) : 0;
+  }
+  const size_t written = allowed > 0 ? inst::PosixPlatform()->Write(file, buffer, allowed) : 0;
+  fake.bytesWritten += static_cast<int64_t>(written);
+  return written;
+}
+
+bool Close(inst::PlatformFile* file) {
+  const bool closed = inst::PosixPlatform()->Close(file);
+  return closed && !FakePlatform::Current().closeFails;
+}
+
 }  // namespace
 
 FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::Sys()) {
@@ -162,6 +185,10 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.QueryWindowsFacts = QueryWindowsFacts;
   table.QueryAdministrator = QueryAdministrator;
   inst::ForgetWindowsFacts();
+
+  table.CreateForWrite = CreateForWrite;
+  table.Write = Write;
+  table.Close = Close;
 
   table.ProgressBegin = ProgressBegin;
   table.ProgressFile = ProgressFile;

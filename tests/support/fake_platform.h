@@ -110,6 +110,15 @@ class FakePlatform {
   // --- pages: the drive type of each letter A..Z (kDriveUnknown: not listed)
   unsigned driveTypes[26] = {};
 
+  // --- faults of written files (reading goes to POSIX untouched). Write
+  // accepts writeLimit bytes in all, over every file, then comes up short
+  // (-1: no limit); Close reports lost bytes for every file written to once
+  // closeFails is set. Both count what reached the files in bytesWritten.
+  int64_t writeLimit = -1;
+  bool closeFails = false;
+  int64_t bytesWritten = 0;
+  std::vector<std::string> createdFiles;  // every CreateForWrite that succeeded, in order
+
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).
   inst::Platform table;
 

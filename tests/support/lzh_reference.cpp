@@ -16,6 +16,7 @@ void Fill(ReferenceDecoder& d, int n) {
       ++in->taken;
     } else {
       d.spareByte = 0;
+      d.fillBits += 8;
     }
     d.spareBits = 8;
   }
@@ -187,6 +188,7 @@ int ReferenceDecodeChunk(ReferenceDecoder& d, inst::ByteRange* input, inst::Byte
     d.bitBuffer = 0;
     d.spareByte = 0;
     d.spareBits = 0;
+    d.fillBits = 0;
     Fill(d, 16);
     d.blockCodesLeft = 0;
     d.matchLeft = 0;
@@ -225,6 +227,12 @@ filled:
   output->next += n;
   if (bad) {
     d.error = -10;
+    d.phase = 9;
+    return d.error;
+  }
+  // Fill beyond the look-ahead (16 bits and the spare byte's) has been used.
+  if (d.fillBits > static_cast<uint32_t>(16 + d.spareBits)) {
+    d.error = -11;
     d.phase = 9;
     return d.error;
   }

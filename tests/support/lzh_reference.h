@@ -29,6 +29,7 @@ struct ReferenceDecoder {
   uint16_t tpTable[256] = {};
   int32_t matchLeft = 0;
   int32_t matchSource = 0;
+  uint32_t fillBits = 0;  // zero bits fetched from beyond the input's end, ever
   // Of the current call.
   inst::ByteRange* input = nullptr;
   bool bad = false;

@@ -130,6 +130,14 @@ class Extraction : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Work files left anywhere under the destination.
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> left;
+    for (const std::string& name : Tree()) {
+      if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".~in") == 0) left.push_back(name);
+    }
+    return left;
+  }
   std::string Read(const std::string& relative) const {
     Bytes bytes = dest.Read(relative);
     return std::string(bytes.begin(), bytes.end());
@@ -208,6 +216,7 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
     bool badWritten = false;
   };
   auto bad = [](fixture::Distribution& d) -> size_t { return d.recordAt[1]; };
+  const auto fakeWrite = fake.table.Write;
   std::vector<Row> rows = {
       {"record length unreadable", Fatal("Corrupted installation file(s) (err=1)."),
        [&](fixture::Distribution& d, Extraction&) { d.payload.resize(bad(d) + 3); }},
@@ -240,9 +249,52 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
        }},
       {"no memory for the checksum table", Fatal("Insufficient memory (err=3)."),
        [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 0; }, kPlain, false},
-      {"no memory for the contents", Fatal("Memory allocation error (err=3)."),
-       // the table, then two buffers for the good entry
+      {"no memory for the content buffers", Fatal("Memory allocation error (err=3)."),
+       // the table, then the first of the two buffers made before any entry
+       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 1; }, kPlain, false},
+      {"no memory for the decoder", Fatal("Decompression error (err=1)."),
+       // the table and the two buffers; the good entry is stored
        [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 3; }},
+      {"decoding fails and the packed checksum is wrong too", Fatal("Corrupted installation file(s) (err=4)."),
+       [&](fixture::Distribution& d, Extraction&) {
+         inst::EntryRecord record{};
+         std::strcpy(record.EntryName, "bad.bin");
+         record.Method = inst::kMethodPacked;
+         record.UnpackedSize = 100;
+         d.payload.resize(bad(d));
+         Bytes raw = RawEntry(record, Bytes(32, 0xFF));
+         raw.back() ^= 1;  // after the record's checksums were made
+         d.payload.insert(d.payload.end(), raw.begin(), raw.end());
+       }},
+      {"codes past the end of the packed contents", Fatal("Decompression error (err=1)."),
+       // The packed stream loses its second half; its checksums are made
+       // right, so only the decoder can see it.
+       [&](fixture::Distribution& d, Extraction&) {
+         const Bytes contents = Contents(9000);
+         Bytes packed = fixture::Pack(contents);
+         packed.resize(packed.size() / 2);
+         inst::EntryRecord record{};
+         std::strcpy(record.EntryName, "sub\\bad.bin");
+         record.Method = inst::kMethodPacked;
+         record.UnpackedSize = static_cast<uint32_t>(contents.size());
+         record.ContentCrc = fixture::Crc(contents);
+         d.payload.resize(bad(d));
+         Bytes raw = RawEntry(record, packed);
+         d.payload.insert(d.payload.end(), raw.begin(), raw.end());
+       }},
+      {"zero-length packed contents that claim 4 GiB", Fatal("Decompression error (err=1)."),
+       [&](fixture::Distribution& d, Extraction&) {
+         inst::EntryRecord record{};
+         std::strcpy(record.EntryName, "sub\\bad.bin");
+         record.Method = inst::kMethodPacked;
+         record.UnpackedSize = 0xFFFFFFF0u;  // zeros, whose CRC-16 is the 0 recorded
+         d.header.TotalUnpackedSize = 0xFFFFFFFFu;
+         d.payload.resize(bad(d));
+         Bytes raw = RawEntry(record, {});
+         d.payload.insert(d.payload.end(), raw.begin(), raw.end());
+       }},
+      {"an entry larger than the header's total", Fatal("Corrupted installation file(s) (err=6)."),
+       [&](fixture::Distribution& d, Extraction&) { d.header.TotalUnpackedSize -= 1; }},
       {"no memory for the list of written files", Fatal("Memory allocation error (err=5)."),
        [](fixture::Distribution& d, Extraction& t) {
          // Count the allocations of a whole run: the last two are the bad
@@ -282,8 +334,9 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
            if (wholeWritesLeft-- > 0) return inst::PosixPlatform()->Write(file, buffer, bytes);
            return inst::PosixPlatform()->Write(file, buffer, bytes - 1);
          };
-       },
-       kPlain, true, true},  // the file was created before the write came up short
+       }},
+      {"close loses bytes", Fatal("Can't write file (err=6)."),
+       [](fixture::Distribution&, Extraction& t) { t.fake.closeFails = true; }, kPlain, false},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -292,7 +345,8 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
     fs::remove_all(dest / "sdk");
     fake.shown.clear();
     fake.allocationsLeft = -1;
-    fake.table.Write = inst::PosixPlatform()->Write;
+    fake.closeFails = false;
+    fake.table.Write = fakeWrite;
     fake.table.MakeFolder = inst::PosixPlatform()->MakeFolder;
     fake.lastError = 0;
     fake.systemMessage.clear();
@@ -304,8 +358,9 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
     EXPECT_EQ(fs::exists(dest / "sdk/sub/bad.bin") && fs::is_regular_file(dest / "sdk/sub/bad.bin"),
               row.badWritten);
     EXPECT_FALSE(fs::exists(dest / "sdk/bad.bin"));
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
   }
-  fake.table.Write = inst::PosixPlatform()->Write;
+  fake.table.Write = fakeWrite;
   fake.table.MakeFolder = inst::PosixPlatform()->MakeFolder;
 }
 
@@ -767,6 +822,46 @@ TEST_F(Extraction, ForeignDriverFolderRule) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(inst::IsForeignDriverFolder(row.path), row.foreign) << (row.path ? row.path : "(null)");
+  }
+}
+
+// A disk that fills up at any byte of a file, or a file whose close loses what
+// was buffered: the fault is reported, the file is not there under its name
+// (nor its work file), and what was written before it stays.
+TEST_F(Extraction, WriteFaultsAtAnyByteLeaveNoFileBehind) {
+  const Bytes big = Contents(150000, 7);
+  const auto fakeClose = fake.table.Close;
+  struct Row {
+    int64_t limit;  // bytes the disk takes after good.txt
+    bool closeFails;
+  };
+  for (Row row : {Row{0, false}, Row{1, false}, Row{8191, false}, Row{8192, false}, Row{65535, false},
+                  Row{65536, false}, Row{149999, false}, Row{150000, true}}) {
+    for (uint32_t method : {inst::kMethodStored, inst::kMethodPacked}) {
+      SCOPED_TRACE(std::to_string(row.limit) + (row.closeFails ? " close" : "") + " method " +
+                   std::to_string(method));
+      TearDown();
+      SetUp();
+      fs::remove_all(dest / "sdk");
+      fake.writeLimit = 4 + row.limit;
+      fake.bytesWritten = 0;
+      fake.closeFails = false;
+      Load(fixture::Build({{"good.txt", Text("good")}, {"lib\\big.bin", big, method}}));
+      if (row.closeFails) {
+        // Close fails only for the big file: every byte was taken by Write.
+        fake.table.Close = [](inst::PlatformFile* file) {
+          const bool closed = inst::PosixPlatform()->Close(file);
+          return closed && FakePlatform::Current().bytesWritten < 150004;
+        };
+        inst::SetPlatform(&fake.table);
+      }
+      EXPECT_EQ(Run(), Fatal("Can't write file (err=6)."));
+      EXPECT_EQ(Read("sdk/good.txt"), "good");
+      EXPECT_FALSE(fs::exists(dest / "sdk/lib/big.bin"));
+      EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+      fake.writeLimit = -1;
+      fake.table.Close = fakeClose;
+    }
   }
 }
 

@@ -305,31 +305,48 @@ TEST(LzhDecoderEdges, MatchCrossingTheCallBoundaryCarriesOn) {
   }
 }
 
-TEST(LzhDecoderEdges, StreamCutShortReadsZeroBitsWithoutError) {
+TEST(LzhDecoderEdges, StreamCutShortFailsOnceItsCodesRunPastTheEnd) {
   const lzhtest::RandomStream s = lzhtest::MakeRandomStream(31, 30000);
+  const std::vector<uint8_t> expected(s.expected.begin(), s.expected.begin() + 30000);
+  // The bytes that 30000 output bytes take, look-ahead (16 to 23 bits) included.
+  size_t needed = 0;
+  {
+    DecoderHandle h;
+    std::vector<uint8_t> in(s.bytes), out(30000);
+    ByteRange input{in.data(), in.data() + in.size(), 0};
+    for (size_t done = 0; done < out.size(); done += 8192) {
+      ByteRange output{out.data() + done, out.data() + std::min(out.size(), done + 8192), 0};
+      ASSERT_EQ(inst::DecodeChunk(h.d, &input, &output), 0);
+    }
+    needed = static_cast<size_t>(input.next - in.data());
+    ASSERT_EQ(out, expected);
+  }
   struct Cut {
     size_t keep;
-    bool mayFail;  // a cut inside the first block head: zero bits may make a bad table
+    bool fails;
   };
-  for (Cut cut : {Cut{1, true}, Cut{2, true}, Cut{3, true}, Cut{s.bytes.size() / 3, false},
-                  Cut{s.bytes.size() - 1, false}}) {
+  for (Cut cut : {Cut{1, true}, Cut{2, true}, Cut{3, true}, Cut{needed / 3, true}, Cut{needed - 4, true},
+                  Cut{needed, false}}) {
     std::vector<uint8_t> bytes(s.bytes.begin(), s.bytes.begin() + static_cast<long>(cut.keep));
     SCOPED_TRACE(cut.keep);
     const Outcome o = Decode(bytes, 30000);  // agrees with the model call by call
     ASSERT_FALSE(o.results.empty());
-    if (!cut.mayFail) {
-      // Past the cut, zero bits read as the all-zero codes, and a block head
-      // read from them is one of a literal 0 without bits, for good.
-      for (int rc : o.results) EXPECT_EQ(rc, 0);
-      // Every symbol takes at most 44 bits (16 + 16 + 12) and gives a byte or more.
-      const size_t sure = cut.keep / 8;
-      EXPECT_TRUE(std::equal(o.bytes.begin(), o.bytes.begin() + static_cast<long>(sure), s.expected.begin()));
+    // Good calls, then the one that fails; a cut inside the first block head
+    // may read a bad table from the zero bits first.
+    for (size_t i = 0; i + 1 < o.results.size(); ++i) EXPECT_EQ(o.results[i], 0);
+    const int last = o.results.back();
+    if (!cut.fails) {
+      EXPECT_EQ(last, 0);
+      EXPECT_EQ(o.bytes, expected);
+    } else {
+      EXPECT_TRUE(last == inst::kLzhPastEnd || (cut.keep <= 3 && last == inst::kLzhBadTable)) << last;
     }
+    // Every symbol takes at most 44 bits (16 + 16 + 12) and gives a byte or more.
+    const size_t sure = cut.keep / 8;
+    EXPECT_TRUE(std::equal(o.bytes.begin(), o.bytes.begin() + static_cast<long>(sure), expected.begin()));
   }
-  // Nothing at all: the head read from zero bits is a block of zero bytes.
-  const Outcome empty = Decode({}, 20000);
-  EXPECT_EQ(empty.results, (std::vector<int>{0, 0, 0}));
-  EXPECT_EQ(empty.bytes, std::vector<uint8_t>(20000, 0));
+  // Nothing at all: the first block head would be read from fill alone.
+  EXPECT_EQ(Decode({}, 20000).results, std::vector<int>{inst::kLzhPastEnd});
 }
 
 // Bad tables: each stream fails on the first call with -10, and stays failed.

@@ -69,15 +69,14 @@ void BreakBarLine() {
 
 const inst::Platform* g_base = nullptr;
 
-inst::PlatformFile* ReplacingCreateForWrite(const char* path) {
-  inst::PlatformFile* file = g_base->CreateForWrite(path);
-  if (file) return file;
-  const int32_t attributes = g_base->QueryAttributes(path);
+bool ReplacingReplaceFile(const char* from, const char* to) {
+  if (g_base->ReplaceFile(from, to)) return true;
+  const int32_t attributes = g_base->QueryAttributes(to);
   if (attributes == -1 || (attributes & (inst::kAttrDirectory | inst::kAttrReadOnly)) != inst::kAttrReadOnly) {
-    return nullptr;
+    return false;
   }
-  if (!g_base->ChangeAttributes(path, static_cast<uint32_t>(attributes) & ~uint32_t{inst::kAttrReadOnly})) return nullptr;
-  return g_base->CreateForWrite(path);
+  if (!g_base->ChangeAttributes(to, static_cast<uint32_t>(attributes) & ~uint32_t{inst::kAttrReadOnly})) return false;
+  return g_base->ReplaceFile(from, to);
 }
 
 // --------------------------------------------------------- dry-run table
@@ -96,9 +95,8 @@ inst::PlatformFile* DryCreateForWrite(const char*) { return kSink; }
 size_t DryWrite(inst::PlatformFile* file, const void* buffer, size_t bytes) {
   return file == kSink ? bytes : g_base->Write(file, buffer, bytes);
 }
-void DryClose(inst::PlatformFile* file) {
-  if (file != kSink) g_base->Close(file);
-}
+bool DryClose(inst::PlatformFile* file) { return file == kSink || g_base->Close(file); }
+bool DryReplaceFile(const char*, const char*) { return true; }
 bool DryGetWriteTime(const char*, int64_t*) { return false; }
 bool DrySetFileTimes(const char*, int64_t) { return true; }
 inst::PlatformFind* DryListFirst(const char*, inst::FoundFile*) { return nullptr; }
@@ -120,11 +118,12 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.CreateForWrite = DryCreateForWrite;
     g_engineTable.Write = DryWrite;
     g_engineTable.Close = DryClose;
+    g_engineTable.ReplaceFile = DryReplaceFile;
     g_engineTable.GetWriteTime = DryGetWriteTime;
     g_engineTable.SetFileTimes = DrySetFileTimes;
     g_engineTable.ListFirst = DryListFirst;
   } else {
-    g_engineTable.CreateForWrite = ReplacingCreateForWrite;
+    g_engineTable.ReplaceFile = ReplacingReplaceFile;
   }
   if (run.progress) {
     SetBeforeReport(BreakBarLine);

@@ -1,5 +1,6 @@
 #include "tool_platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "dist_build.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
+#include "core/reports.h"
 #include "tool_common.h"
 
 namespace mkdist {
@@ -52,10 +54,13 @@ int ToolShowMessageBox(inst::WindowHandle, const char* text, const char*, unsign
   if ((flags & 0xF) == inst::kMbOkCancel && std::sscanf(text, "Please insert diskette %d", &volume) == 1) {
     char name[inst::kPathBufferSize];
     inst::MakeVolumeName(kToolDrive, volume, name, sizeof name);
-    if (inst::PosixPlatform()->QueryAttributes(name) != -1) return inst::kIdOk;
-    Report("volume " + std::to_string(volume) + " of the diskette set is missing: " + VolumePath(g_installer, volume));
-    std::fflush(stderr);
-    std::exit(1);
+    const int32_t attributes = inst::PosixPlatform()->QueryAttributes(name);
+    // The backend opens regular files only; anything else would be asked for
+    // again and again.
+    if (attributes != -1 && (attributes & (inst::kAttrDirectory | inst::kAttrSystem)) == 0) return inst::kIdOk;
+    Report("volume " + std::to_string(volume) + " of the diskette set " +
+           (attributes == -1 ? "is missing: " : "is not a regular file: ") + VolumePath(g_installer, volume));
+    inst::QuietExit();  // removes a half-written file first
   }
   Report(OneLine(text));
   return (flags & 0xF) == inst::kMbYesNo ? inst::kIdNo : inst::kIdOk;
@@ -84,7 +89,7 @@ void SetToolInstaller(const std::string& path) { g_installer = path; }
 OpenedDistribution OpenDistribution(const std::string& path) {
   SetToolInstaller(path);
   inst::PlatformFile* file = inst::Sys().OpenRead(path.c_str());
-  if (!file) FailFile(path, "cannot open: " + ErrnoText());
+  if (!file) FailFile(path, errno == EINVAL ? "not a regular file" : "cannot open: " + ErrnoText());
   OpenedDistribution opened{};
   const inst::LocateResult result = inst::FindDistribution(file, &opened.header, &opened.headerOffset);
   if (result != inst::LocateResult::kFound) {

@@ -1,0 +1,305 @@
+# The installations of the sample SDK (samples/kesto-sdk/build.sh): the
+# x86_64 installer driven page by page, every page checked against pages.sh,
+# then the files, the program group and the install record checked on the
+# prefix's disk. Sourced by cases.sh; E2E_SAMPLE is the sample's folder.
+# shellcheck shell=bash
+# shellcheck disable=SC2317  # the case functions are called by name
+
+# ---------------------------------------------------------------- the prefix
+
+# What the prefix says about itself (the robot asks Windows once per prefix;
+# kept beside it): admin, windows, system, program_files, common_programs,
+# user_programs.
+fact() {
+  local file="$E2E_DIR/facts" out value
+  if [ ! -s "$file" ]; then
+    out=$(e2e_robot facts)
+    printf '%s\n' "$out" | grep -q '^FACT program_files=' || {
+      printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+      e2e_fail "the robot could not read the facts"
+      return 1
+    }
+    printf '%s\n' "$out" >"$file"
+    sed 's/^/robot: /' "$file" >&2
+  fi
+  value=$(sed -n "s/^FACT $1=//p" "$file")
+  # The robot escapes backslashes.
+  printf '%s' "${value//\\\\/\\}"
+}
+
+# A Windows path of the prefix as a host path.
+host_path() {
+  local path=$1 drive rest
+  drive=${path:0:1}
+  rest=${path:2}
+  rest=${rest//\\//}
+  printf '%s/dosdevices/%s:%s' "$WINEPREFIX" "${drive,,}" "$rest"
+}
+
+sample_installer() { printf '%s/setup64.exe' "$E2E_SAMPLE"; }
+
+# The folders the installer proposes by itself.
+default_sdk_folder() { printf '%s\\ZAMO\\KESTO' "$(fact program_files)"; }
+default_dll_folder() { fact system; }
+group_folder() { printf '%s\\%s' "$(fact common_programs)" "$GROUP_NAME"; }
+
+# Removes what any installation of a case leaves, so that every case starts
+# from the prefix as wineboot made it.
+sample_reset() {
+  local folder
+  for folder in "$(default_sdk_folder)" 'C:\KESTO' 'C:\Other SDK' 'C:\DLLs' "$(group_folder)" \
+    "$(fact user_programs)\\$GROUP_NAME" 'C:\e2e\saved'; do
+    rm -rf "$(host_path "$folder")"
+  done
+  rmdir "$(host_path "$(fact program_files)")/ZAMO" 2>/dev/null
+  rm -f "$(host_path "$(default_dll_folder)")/kestownt.dll"
+  return 0
+}
+
+sample_start() { # [INSTALLER ARGS...]
+  if [ -z "$E2E_SAMPLE" ] || [ ! -f "$(sample_installer)" ]; then
+    e2e_fail "no sample installer at '$E2E_SAMPLE' (--sample)"
+    return 1
+  fi
+  [ -f "$E2E_LICENCE_FILE" ] || { e2e_fail "no licence text at $E2E_LICENCE_FILE"; return 1; }
+  fact admin >/dev/null || return 1
+  e2e_run_stub "$(sample_installer)" "$@"
+}
+
+# ---------------------------------------------------------------- what is left on disk
+
+# The files under HOST_DIR equal the sample's folder SAMPLE_DIR: the same
+# names, contents and modification times (the distribution carries the build
+# time). Files named in the further arguments are left out of the comparison.
+check_tree() { # HOST_DIR SAMPLE_DIR [IGNORED_NAME...]
+  local dir=$1 sample=$2 want got
+  shift 2
+  [ -d "$dir" ] || { e2e_fail "no folder $dir"; return 1; }
+  local filter=(cat)
+  if [ $# -gt 0 ]; then
+    local pattern
+    pattern=$(printf '%s\n' "$@" | sed 's/[.]/\\./g; s/^/^/; s/$/ /' | paste -sd'|')
+    filter=(grep -Ev "$pattern")
+  fi
+  want=$(cd "$sample" && find . -type f -printf '%P %s %T@\n' | sed 's/\.0*$//' | LC_ALL=C sort)
+  got=$(cd "$dir" && find . -type f -printf '%P %s %T@\n' | sed 's/\.0*$//' | LC_ALL=C sort | "${filter[@]}")
+  if [ "$got" != "$want" ]; then
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") | head -20 >&2
+    e2e_fail "the files in $dir differ from $sample (names, sizes or times; < sample, > installed)"
+    return 1
+  fi
+  local file
+  while IFS= read -r file; do
+    cmp -s "$sample/$file" "$dir/$file" || { e2e_fail "$dir/$file differs from the sample"; return 1; }
+  done < <(cd "$sample" && find . -type f -printf '%P\n')
+  e2e_log "$dir holds the sample's $(printf '%s\n' "$want" | wc -l) files"
+}
+
+# The DLL folder is a system folder with files of its own: only the sample's
+# DLL is looked at.
+check_dll_installed() { # FOLDER
+  local dir file
+  dir=$(host_path "$1")
+  for file in "$E2E_SAMPLE"/dll/*; do
+    cmp -s "$file" "$dir/$(basename "$file")" || { e2e_fail "$dir/$(basename "$file") is not the sample's"; return 1; }
+    [ "$(stat -c %Y "$file")" = "$(stat -c %Y "$dir/$(basename "$file")")" ] ||
+      { e2e_fail "$dir/$(basename "$file"): another modification time"; return 1; }
+  done
+}
+
+check_dll_absent() { # FOLDER
+  local file
+  for file in "$E2E_SAMPLE"/dll/*; do
+    [ ! -e "$(host_path "$1")/$(basename "$file")" ] || { e2e_fail "$(basename "$file") was installed into $1"; return 1; }
+  done
+}
+
+# The shortcuts of the group, as the spec of the product names them: one line
+# per shortcut, "file|target|arguments|workdir|description", sorted. NotePad
+# stands for whatever the shell resolves "NotePad" to (notepad.exe).
+expected_shortcuts() { # SDK_FOLDER
+  local sdk=$1 example
+  {
+    printf '%s|NotePad|%s|%s|%s\n' 'KESTO Distribution Notes.lnk' KESTODST.TXT "$sdk" 'KESTO Distribution Notes'
+    printf '%s|NotePad|%s|%s|%s\n' 'KESTO Release Notes.lnk' KESTORLS.TXT "$sdk" 'KESTO Release Notes'
+    printf '%s|%s|%s|%s|%s\n' 'KESTO Reference Manual.lnk' "$sdk\\doc\\KESTO.HTM" '' "$sdk" 'KESTO Reference Manual'
+    for example in "${GROUP_EXAMPLES[@]}"; do
+      printf '%s|NotePad|%s|%s|%s\n' "KESTO Example File - ${example##*\\}.lnk" "$example" "$sdk" \
+        "KESTO Example File - $example"
+    done
+  } | LC_ALL=C sort
+}
+
+# The shortcuts read back through the shell's link object, in the same form.
+read_shortcuts() { # GROUP_FOLDER
+  local out line file target arguments workdir description icon
+  out=$(e2e_robot shortcuts --folder "$1") || {
+    printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+    e2e_fail "could not read the shortcuts in $1"
+    return 1
+  }
+  while IFS= read -r line; do
+    [[ "$line" =~ ^SHORTCUT\ file=(.*)\ target=(.*)\ arguments=(.*)\ workdir=(.*)\ description=(.*)\ icon=(.*)$ ]] ||
+      { e2e_fail "robot: $line"; return 1; }
+    file=${BASH_REMATCH[1]} target=${BASH_REMATCH[2]} arguments=${BASH_REMATCH[3]}
+    workdir=${BASH_REMATCH[4]} description=${BASH_REMATCH[5]} icon=${BASH_REMATCH[6]}
+    [ "$icon" = ',0' ] || { e2e_fail "$file has an icon: $icon"; return 1; }
+    # The shell keeps the program that "NotePad" names.
+    shopt -s nocasematch
+    [[ "$target" =~ ^(.*\\\\)?notepad(\.exe)?$ ]] && target=NotePad
+    shopt -u nocasematch
+    printf '%s|%s|%s|%s|%s\n' "$file" "${target//\\\\/\\}" "${arguments//\\\\/\\}" "${workdir//\\\\/\\}" \
+      "${description//\\\\/\\}"
+  done <<<"$out" | LC_ALL=C sort
+}
+
+# The group "DRAV Imaging" with its 19 shortcuts, each read back.
+check_group() { # SDK_FOLDER
+  local want got
+  want=$(expected_shortcuts "$1")
+  got=$(read_shortcuts "$(group_folder)") || return 1
+  if [ "$got" != "$want" ]; then
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") >&2
+    e2e_fail "the shortcuts of $(group_folder) (< wanted, > found)"
+    return 1
+  fi
+  local files
+  files=$(find "$(host_path "$(group_folder)")" -mindepth 1 | wc -l)
+  [ "$files" = 19 ] || { e2e_fail "$files entries in the group folder, wanted 19"; return 1; }
+  e2e_log "the group holds the 19 shortcuts"
+}
+
+check_no_group() {
+  [ ! -e "$(host_path "$(group_folder)")" ] || { e2e_fail "a program group was made"; return 1; }
+}
+
+# install.ini: RUNS times the group line and its 19 name and title pairs, in
+# the order of making, with CR LF line ends.
+check_record() { # SDK_FOLDER RUNS
+  local record want run example
+  record=$(host_path "$1")/install.ini
+  [ -f "$record" ] || { e2e_fail "no $1\\install.ini"; return 1; }
+  want=$(mktemp "$E2E_DIR/record.XXXXXX")
+  for ((run = 0; run < $2; run++)); do
+    printf 'desktop.program.group=%s\r\n' "$GROUP_NAME"
+    printf 'desktop.program.group.name=NotePad\r\ndesktop.program.group.title=%s\r\n' \
+      'KESTO Distribution Notes.lnk' 'KESTO Release Notes.lnk'
+    printf 'desktop.program.group.name=Start\r\ndesktop.program.group.title=KESTO Reference Manual.lnk\r\n'
+    for example in "${GROUP_EXAMPLES[@]}"; do
+      printf 'desktop.program.group.name=NotePad\r\ndesktop.program.group.title=%s\r\n' \
+        "KESTO Example File - ${example##*\\}.lnk"
+    done
+  done >"$want"
+  if ! cmp -s "$want" "$record"; then
+    diff "$want" "$record" | head -20 >&2
+    e2e_fail "install.ini differs from the expected record (< wanted, > found)"
+    return 1
+  fi
+  e2e_log "install.ini holds $2 group line(s) and $((19 * $2)) name/title pairs"
+}
+
+check_exit_zero() {
+  e2e_wait_stub_exit 60 || return 1
+  [ "$E2E_STUB_EXIT" = 0 ] || { e2e_fail "exit code $E2E_STUB_EXIT, wanted 0"; return 1; }
+}
+
+check_nothing_installed() {
+  [ ! -e "$(host_path "$(default_sdk_folder)")" ] || { e2e_fail "the SDK folder was made"; return 1; }
+  check_dll_absent "$(default_dll_folder)" || return 1
+  check_no_group
+}
+
+# ---------------------------------------------------------------- runs
+
+# The pages from the welcome page to the component page, as a user who reads
+# and accepts them.
+run_to_components() {
+  check_welcome || return 1
+  page_next || return 1
+  if [ "$(fact admin)" != 1 ]; then
+    check_admin_notice || return 1
+    page_next || return 1
+  fi
+  check_licence || return 1
+  page_press 1
+}
+
+# From the DLL folder page (or the existing-folder page) in hand: Next, the
+# extraction, with SDK the program group and the notes page, the closing
+# notice, "Install complete." and exit code 0.
+run_to_end() { # with-sdk|without-sdk
+  next_to_progress progress-files "$TEXT_PROGRESS_FILES" || return 1
+  if [ "$1" = with-sdk ]; then
+    catch_progress progress-group "$TEXT_PROGRESS_GROUP" || return 1
+    check_notes || return 1
+    page_next || return 1
+  fi
+  check_closing_notice || return 1
+  page_next || return 1
+  check_install_complete || return 1
+  check_exit_zero
+}
+
+# The default installation up to the extraction: every page accepted as it is.
+run_default_pages() { # SDK_FOLDER DLL_FOLDER [existing]
+  run_to_components || return 1
+  check_components 1 1 || return 1
+  page_next || return 1
+  check_folder sdk "$1" || return 1
+  page_next || return 1
+  check_folder dll "$2" || return 1
+  if [ "${3:-}" = existing ]; then
+    page_next || return 1
+    check_existing_folder "$1" || return 1
+  fi
+}
+
+check_default_result() { # SDK_FOLDER DLL_FOLDER RUNS
+  check_tree "$(host_path "$1")" "$E2E_SAMPLE/sdk" install.ini || return 1
+  check_dll_installed "$2" || return 1
+  check_group "$1" || return 1
+  check_record "$1" "$3"
+}
+
+# ---------------------------------------------------------------- cases
+
+# The typical run: every page in order with its texts, the files of both
+# folders, the group with its 19 shortcuts, install.ini, exit code 0.
+case_default_run() {
+  local sdk dll
+  sdk=$(default_sdk_folder) dll=$(default_dll_folder)
+  sample_reset && sample_start "$@" || return 1
+  run_default_pages "$sdk" "$dll" || return 1
+  run_to_end with-sdk || return 1
+  check_default_result "$sdk" "$dll" 1
+}
+
+# Only the DLL component: no SDK folder page, no existing-folder warning, no
+# program group, no notes page; only the DLL is installed.
+case_sdk_cleared() {
+  local dll
+  dll=$(default_dll_folder)
+  sample_reset && sample_start || return 1
+  run_to_components || return 1
+  check_components 1 1 || return 1
+  page_press 107 || return 1
+  page_refresh && page_expect_attr 107 checked 0 || return 1
+  page_next || return 1
+  check_folder dll "$dll" || return 1
+  run_to_end without-sdk || return 1
+  [ ! -e "$(host_path "$(default_sdk_folder)")" ] || { e2e_fail "the SDK folder was made"; return 1; }
+  check_dll_installed "$dll" || return 1
+  check_no_group
+}
+
+# No component: from the component page straight to the extraction, which
+# writes nothing, then the closing notice.
+case_both_cleared() {
+  sample_reset && sample_start || return 1
+  run_to_components || return 1
+  check_components 1 1 || return 1
+  page_press 107 && page_press 108 || return 1
+  page_refresh && page_expect_attr 107 checked 0 && page_expect_attr 108 checked 0 || return 1
+  run_to_end without-sdk || return 1
+  check_nothing_installed
+}
