@@ -32,7 +32,7 @@
 // such a button, --has-id windows with a control of that id, --template those
 // whose controls make that page template (below), --not-hwnd leaves one window
 // out (the page that was just left, while it is still going away), --hwnd
-// takes only that one. Only
+// takes only that one (whatever its caption, unless --caption is given). Only
 // visible windows count. The option --ansi (anywhere) reads texts through the
 // ANSI functions (WM_GETTEXT A, IShellLinkA) instead of the UTF-16 ones.
 //
@@ -104,6 +104,7 @@ bool gAnsi = false;  // --ansi: read texts through the ANSI functions
 
 struct Query {
   const wchar_t* caption = kDefaultCaption;
+  bool captionGiven = false;  // with --hwnd and no --caption, any caption
   const wchar_t* className = nullptr;  // null: any class
   DWORD timeoutMs = kDefaultTimeoutMs;
   const wchar_t* buttonText = nullptr;
@@ -298,7 +299,7 @@ bool Matches(HWND window, const Query& query) {
   if (window == query.notWindow) return false;
   if (query.window && window != query.window) return false;
   if (query.className && !ClassIs(window, query.className)) return false;
-  if (query.caption[0] != L'\0') {
+  if (query.caption[0] != L'\0' && (query.captionGiven || !query.window)) {
     // Top-level captions are stored by the system, so GetWindowText needs no
     // answer from the owning thread.
     wchar_t text[1024];
@@ -935,6 +936,7 @@ int RunCommand(wchar_t** argv, int first, int last) {
     long number = 0;
     if (std::wcscmp(option, L"--caption") == 0) {
       query.caption = value;
+      query.captionGiven = true;
     } else if (std::wcscmp(option, L"--class") == 0) {
       query.className = value;
     } else if (std::wcscmp(option, L"--timeout") == 0) {
