@@ -499,6 +499,7 @@ case_second_install() {
   touch "$stamp"
   sleep 1
   e2e_end_case
+  e2e_robot_serve || return 1
   PAGE_LEFT=''
   sample_start || return 1
   run_default_pages "$sdk" "$dll" existing || return 1
