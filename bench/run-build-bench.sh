@@ -59,13 +59,17 @@ def best(args):
 
 out = os.path.join(work, "setup.exe")
 print(f"tree: {size / 1e6:.0f} MB; best of {repeat}; load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} CPUs")
-print(f"{'run':34} {'wall s':>8} {'cpu s':>8} {'peak MB':>8}")
+print(f"{'run':34} {'wall s':>8} {'cpu s':>8} {'cores':>6} {'peak MB':>8}")
 rows = {}
 for jobs in (1, 2):
     rows[jobs] = best(build(tree, out, f"-j{jobs}"))
     wall, cpu, rss = rows[jobs]
-    print(f"{f'build -j{jobs} ({size / 1e6:.0f} MB tree)':34} {wall:8.2f} {cpu:8.2f} {rss:8.1f}")
-print(f"ratio wall -j2 / -j1: {rows[2][0] / rows[1][0]:.2f}  (target <= 0.60)")
+    print(f"{f'build -j{jobs} ({size / 1e6:.0f} MB tree)':34} {wall:8.2f} {cpu:8.2f} {cpu / wall:6.2f} {rss:8.1f}")
+print(f"ratio wall -j2 / -j1: {rows[2][0] / rows[1][0]:.2f}  (target <= 0.60); "
+      f"cpu -j2 / -j1: {rows[2][1] / rows[1][1]:.2f}")
+# "cores" is CPU seconds per wall second: on a machine shared by other
+# sessions, the scheduler's per-session share caps it, and with it the gain
+# of a second thread.
 os.remove(out)
 
 if big:
@@ -75,7 +79,7 @@ if big:
     with open(path, "wb") as f:
         f.truncate(0xFFFFFFFF - 15)  # sparse: no disk blocks
     wall, cpu, rss = timed(build(folder, out, "-j2"))
-    print(f"{'build of a 4 GiB - 16 B file':34} {wall:8.2f} {cpu:8.2f} {rss:8.1f}")
+    print(f"{'build of a 4 GiB - 16 B file':34} {wall:8.2f} {cpu:8.2f} {cpu / wall:6.2f} {rss:8.1f}")
     os.remove(out)
     os.remove(path)
 PY

@@ -38,11 +38,16 @@ add_custom_command(OUTPUT ${packed_agreement}
     VERBATIM)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/licence.rc PROPERTIES OBJECT_DEPENDS ${packed_agreement})
 
+add_library(inst_optional_win32 STATIC ${INST_OPTIONAL_WIN32_SOURCES})
+target_compile_options(inst_optional_win32 PRIVATE ${stub_flags})
+target_compile_definitions(inst_optional_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+target_link_libraries(inst_optional_win32 PUBLIC inst_core)
+
 add_executable(setup WIN32 ${INST_WIN32_SOURCES} ${INST_RESOURCES})
 target_compile_options(setup PRIVATE ${stub_flags})
 target_compile_definitions(setup PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
 target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources ${generated_dir})
-target_link_libraries(setup PRIVATE inst_core comctl32 comdlg32 ole32 shell32 uuid advapi32)
+target_link_libraries(setup PRIVATE inst_optional_win32 inst_core comctl32 comdlg32 ole32 shell32 uuid advapi32)
 target_link_options(setup PRIVATE -static-libgcc -static-libstdc++ -Wl,--gc-sections -s
     -Wl,--dynamicbase -Wl,--nxcompat)
 
@@ -53,3 +58,6 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/linkcheck/CMakeLists.txt)
   add_subdirectory(tests/e2e/linkcheck)
 endif()
+
+# The stand-in device console utility that the demo distribution carries.
+add_subdirectory(tests/e2e/devcon)

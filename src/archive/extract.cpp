@@ -185,6 +185,25 @@ struct Work {
   uint8_t* output;
 };
 
+// What the extraction holds while it runs; a fatal end releases it all
+// (AbandonExtraction), so that nothing outlives a report that ends the
+// process -- least of all a half-written work file.
+Work g_work{};
+LzhDecoder* g_decoder = nullptr;
+
+void ReleaseBuffers() {
+  std::free(g_work.input);
+  std::free(g_work.output);
+  std::free(g_work.crcTable);
+  g_work = Work{};
+}
+
+void AbandonExtraction() {
+  DiscardWorkFile();
+  DestroyDecoder(&g_decoder);
+  ReleaseBuffers();
+}
+
 // A failure of the file system met while the entry was still being read; it
 // is reported only after the entry's checks, which come first.
 enum class Deferred { kNone, kFolder, kCreate, kWrite };
@@ -244,8 +263,8 @@ void CopyContents(EntryWork* e) {
 bool DecodeContents(EntryWork* e, uint64_t doneBefore) {
   const Work& work = *e->work;
   const EntryRecord& entry = *e->entry;
-  LzhDecoder* decoder = nullptr;
-  int result = CreateDecoder(&decoder) < 0 ? kLzhNoMemory : kLzhOk;
+  int result = CreateDecoder(&g_decoder) < 0 ? kLzhNoMemory : kLzhOk;
+  LzhDecoder* const decoder = g_decoder;
   uint32_t at = 0;      // next unread byte of the input buffer
   uint32_t filled = 0;  // bytes in the input buffer
   uint32_t produced = 0;  // bytes in the output buffer
@@ -275,7 +294,7 @@ bool DecodeContents(EntryWork* e, uint64_t doneBefore) {
     if (remaining == 0) break;
     ShowBytesBar(BytesPermille(doneBefore + (entry.UnpackedSize - remaining)));
   }
-  DestroyDecoder(&decoder);
+  DestroyDecoder(&g_decoder);
   DrainContents(e);
   return result == kLzhOk;
 }
@@ -417,9 +436,10 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
 
 int ExtractFiles(const ExtractOptions& options) {
   if (options.MergeRecord) MergeInstallRecordBefore();
-  Work work{};
+  Work& work = g_work;
   work.crcTable = MakeCrc16Table();
   if (work.crcTable == nullptr) FatalError("Insufficient memory (err=3).");
+  SetEndCleanup(AbandonExtraction);
   if (Sys().ProgressBegin != nullptr) Sys().ProgressBegin(".. Installing files ..");
 
   const uint32_t count = g_install.Header.FileCount;
@@ -429,7 +449,6 @@ int ExtractFiles(const ExtractOptions& options) {
     work.output = static_cast<uint8_t*>(Sys().Allocate(kOutputSize));
     if (work.input == nullptr || work.output == nullptr) FatalError("Memory allocation error (err=3).");
   }
-  SetEndCleanup(DiscardWorkFile);
   char lastFolder[kPathBufferSize] = "";
   uint64_t done = 0;  // unpacked bytes of the entries handled so far
   for (uint32_t k = 0; k < count; ++k) {
@@ -440,6 +459,7 @@ int ExtractFiles(const ExtractOptions& options) {
     if (entry.UnpackedSize > total - done) FatalError(kCorruptedRecord);
     ShowProgressFile(entry.EntryName);
     InstallEntry(entry, work, done, options, lastFolder);
+    if (options.EntryDone != nullptr) options.EntryDone(entry);
 
     ShowCountBar(static_cast<int>(1000ull * k / count));
     done += entry.UnpackedSize;
@@ -447,10 +467,7 @@ int ExtractFiles(const ExtractOptions& options) {
     Pump();
   }
   SetEndCleanup(nullptr);
-
-  std::free(work.input);
-  std::free(work.output);
-  std::free(work.crcTable);
+  ReleaseBuffers();
   Pump();
   if (g_install.ExpressMode == 0) Sys().SleepMs(250);
   if (options.MergeRecord) MergeInstallRecordAfter();

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "archive/entry.h"
 #include "core/page_result.h"
 
 namespace inst {
@@ -30,6 +31,9 @@ struct ExtractOptions {
   uint32_t PurgeMask;   // bit i: delete same-named files under DestFolders[i] before writing
   bool KeepNewer;       // leave an existing file whose time is later than the entry's
   bool DriverFolderFilter;  // skip driver folders of other Windows releases unless they exist
+  // Tools only (null in the installer): told of every entry once its checks
+  // have passed, whether it was written or not.
+  void (*EntryDone)(const EntryRecord& entry) = nullptr;
 };
 
 // Installs the whole distribution described by g_install.Header; returns

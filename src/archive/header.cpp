@@ -116,7 +116,7 @@ void EncodeHeader(const DistributionHeader& h, uint8_t bytes[kHeaderSize]) {
   PutU16(bytes + o::kHeaderCrc, ComputeHeaderCrc(bytes));
 }
 
-LocateResult FindDistribution(PlatformFile* file, DistributionHeader* header, uint64_t* offset) {
+LocateResult FindDistribution(PlatformFile* file, DistributionHeader* header, uint64_t* offset, uint8_t* asRead) {
   uint8_t signature[kSignatureSize];
   MakeDistributionSignature(signature);
   uint8_t bytes[kHeaderSize];
@@ -133,6 +133,7 @@ LocateResult FindDistribution(PlatformFile* file, DistributionHeader* header, ui
   std::free(table);
   if (crc != GetU16(bytes + header_offset::kHeaderCrc)) return LocateResult::kCorrupted;
   DecodeHeader(bytes, header);
+  if (asRead) std::memcpy(asRead, bytes, kHeaderSize);
   if (offset) *offset = at;
   return LocateResult::kFound;
 }
@@ -147,8 +148,8 @@ const char* LocateFailureText(LocateResult result) {
   return nullptr;
 }
 
-void LocateDistribution(PlatformFile* file, DistributionHeader* header) {
-  LocateResult result = FindDistribution(file, header, nullptr);
+void LocateDistribution(PlatformFile* file, DistributionHeader* header, uint8_t* asRead) {
+  LocateResult result = FindDistribution(file, header, nullptr, asRead);
   if (result != LocateResult::kFound) FatalError(LocateFailureText(result));
 }
 

@@ -83,13 +83,16 @@ enum class LocateResult {
 };
 
 // Finds the signature at 1024, 2048, ... and verifies the header's checksum.
-// On kFound, *header is filled, *offset (if given) is the header's position and
-// the file stands right after the header. Reports nothing.
-LocateResult FindDistribution(PlatformFile* file, DistributionHeader* header, uint64_t* offset);
+// On kFound, *header is filled, *offset (if given) is the header's position,
+// asRead (if given, kHeaderSize bytes) receives the header's bytes exactly as
+// they stand in the file, and the file stands right after the header.
+// Reports nothing.
+LocateResult FindDistribution(PlatformFile* file, DistributionHeader* header, uint64_t* offset,
+                              uint8_t* asRead = nullptr);
 // The installer's own wording of a failure (null for kFound).
 const char* LocateFailureText(LocateResult result);
 
 // FindDistribution with every failure fatal, in the installer's own words.
-void LocateDistribution(PlatformFile* file, DistributionHeader* header);
+void LocateDistribution(PlatformFile* file, DistributionHeader* header, uint8_t* asRead = nullptr);
 
 }  // namespace inst

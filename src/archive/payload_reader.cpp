@@ -40,9 +40,10 @@ PlatformFile* OpenNextVolume() {
 }
 
 // A volume belongs to this distribution when its header copy carries the
-// number asked for and equals the verified header apart from VolumeNumber,
-// VolumeExtra and HeaderCrc. The verified header stands in for the copy's
-// own checksum, which is not checked.
+// number asked for and equals the verified header, byte for byte as it was
+// read (g_install.HeaderBytes), apart from VolumeNumber, VolumeExtra and
+// HeaderCrc. The verified header stands in for the copy's own checksum, which
+// is not checked.
 void CheckVolumeHeader(PlatformFile* volume) {
   uint8_t copy[kHeaderSize];
   if (Sys().Read(volume, copy, kHeaderSize) != kHeaderSize) {
@@ -51,8 +52,7 @@ void CheckVolumeHeader(PlatformFile* volume) {
   if (GetI32(copy + header_offset::kVolumeNumber) != g_volumeCounter) {
     FatalError("Corrupted file(s) (err=8).");
   }
-  uint8_t verified[kHeaderSize];
-  EncodeHeader(g_install.Header, verified);
+  const uint8_t* verified = g_install.HeaderBytes;
   CopyHeaderField(copy, verified, header_offset::kVolumeNumber, 4);
   CopyHeaderField(copy, verified, header_offset::kVolumeExtra, 4);
   CopyHeaderField(copy, verified, header_offset::kHeaderCrc, 2);

@@ -41,6 +41,10 @@ struct InstallState {
   PlatformFile* ProgramFile;  // the installer's own file; null while reading diskettes
   int32_t SourceDrive;        // first character of the installer's full path
   DistributionHeader Header;  // verified at start-up; read-only afterwards
+  // The same header's 1028 bytes exactly as read, reserved bytes and bytes
+  // after a text's terminator included: what a diskette volume's copy must
+  // match (the decoded fields cannot give them back).
+  uint8_t HeaderBytes[kHeaderSize];
   char DestFolders[kFolderCount][kPathBufferSize];  // 0 = SDK folder, 1 = DLL folder
   int32_t ComponentSelected[kFolderCount];          // 0 or 1 per FolderIndex
   int32_t ExpressMode;                              // 1 after "Defaults" on the welcome form
@@ -53,6 +57,8 @@ struct InstallState {
   WindowHandle ProgressFileName;
   WindowHandle ProgressCountBar;
   WindowHandle ProgressBytesBar;
+  // Set to 1 by the driver step when an updated board asks for a restart.
+  int32_t RestartRequired;
 };
 
 extern InstallState g_install;

@@ -21,6 +21,8 @@ using WindowHandle = void*;  // HWND in the Win32 shell; opaque to the core
 struct PlatformFile;         // an open file, owned by the backend that opened it
 struct PlatformFind;         // an open folder listing, owned by the backend (winsvc)
 struct WindowsFacts;         // winsvc/windows_version.h
+struct PlatformKey;          // an open registry key, owned by the backend that opened it
+struct PlatformProcess;      // a started program, owned by the backend that started it
 
 // Message box flags and results, with the values Windows gives them.
 enum : unsigned {
@@ -188,7 +190,47 @@ struct Platform {
   // target's place. Replaces an existing file (not a read-only one, as on
   // Windows); false on failure, and the source then stays where it is.
   bool (*ReplaceFile)(const char* from, const char* to);
+
+  // --- registry: keys addressed by a predefined root (its Windows value,
+  // 0x80000000..0x80000006) and a subkey path. Null where a backend has none.
+  // Opens with full access; null when the key is missing or access is refused.
+  PlatformKey* (*RegistryOpen)(uint32_t root, const char* subkey);
+  // Creates the key (or opens it when it exists); null on failure.
+  PlatformKey* (*RegistryCreate)(uint32_t root, const char* subkey);
+  void (*RegistryClose)(PlatformKey* key);
+  // Copies a value's data; *size holds the room offered and receives the
+  // data's size. False when the value is missing or larger than the room.
+  bool (*RegistryQueryValue)(PlatformKey* key, const char* name, void* data, uint32_t* size);
+  // The name of the subkey at index; false when there is none (or it does not fit).
+  bool (*RegistryEnumSubkey)(PlatformKey* key, uint32_t index, char* name, uint32_t capacity);
+  // type: kRegistryDword or kRegistryText, with the values Windows gives them.
+  bool (*RegistrySetValue)(PlatformKey* key, const char* name, uint32_t type, const void* data, uint32_t size);
+  // Deletes one key below root (a key that still has subkeys may be refused).
+  bool (*RegistryDeleteKey)(uint32_t root, const char* subkey);
+
+  // --- processes: outside programs, their captured output and the folders
+  // they run in. Null where a backend has none.
+  // Opens a file for appending (created when missing), shared for reading and
+  // writing, with a handle a started program can inherit; null on failure.
+  PlatformFile* (*OpenProcessOutput)(const char* path);
+  // Starts commandLine without a console window of its own. With output, its
+  // standard output goes there (input and error to none) and handles are
+  // inherited; without, it gets the installer's own start-up data. Null on failure.
+  PlatformProcess* (*StartProcess)(const char* commandLine, PlatformFile* output);
+  // Waits without a time limit, reads the exit code and releases the process.
+  bool (*WaitProcess)(PlatformProcess* process, uint32_t* exitCode);
+  bool (*ChangeCurrentFolder)(const char* path);
+  // The full path with the long form of every part (the full path alone when
+  // the long form cannot be had); the length, 0 on failure or when it does
+  // not fit below capacity.
+  size_t (*QueryFullLongPath)(const char* path, char* buffer, size_t capacity);
+  // Whether a program file of that name lies in the folders a program search
+  // covers (the installer's folder, the system folders, the PATH); nothing is
+  // loaded or started.
+  bool (*SearchProgramFile)(const char* name);
 };
+
+enum : uint32_t { kRegistryText = 1, kRegistryDword = 4 };
 
 // The backend in force. Start-up (or a test) installs one before anything
 // else runs; the table must outlive every call.
@@ -197,6 +239,9 @@ void SetPlatform(const Platform* platform);
 
 // Backends this build offers (each defined only where it compiles).
 const Platform* Win32Platform();
+// The Win32 backend with the registry and process members filled in, for
+// stubs whose sequence includes the optional product steps.
+const Platform* Win32PlatformWithSteps();
 const Platform* PosixPlatform();
 
 // POSIX backend: a path beginning with "<letter>:" names hostFolder + the

@@ -252,6 +252,22 @@ const Platform kPosixPlatform = {
 
     // streaming extraction
     .ReplaceFile = ReplaceFile,
+
+    // No registry and no outside programs on the native side.
+    .RegistryOpen = nullptr,
+    .RegistryCreate = nullptr,
+    .RegistryClose = nullptr,
+    .RegistryQueryValue = nullptr,
+    .RegistryEnumSubkey = nullptr,
+    .RegistrySetValue = nullptr,
+    .RegistryDeleteKey = nullptr,
+
+    .OpenProcessOutput = nullptr,
+    .StartProcess = nullptr,
+    .WaitProcess = nullptr,
+    .ChangeCurrentFolder = nullptr,
+    .QueryFullLongPath = nullptr,
+    .SearchProgramFile = nullptr,
 };
 
 }  // namespace

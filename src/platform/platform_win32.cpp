@@ -190,6 +190,23 @@ const Platform kWin32Platform = {
 
     // streaming extraction
     .ReplaceFile = ReplaceFile,
+
+    // The registry and outside programs: only a stub whose sequence uses
+    // them carries them (Win32PlatformWithSteps, platform/steps_platform_win32.cpp).
+    .RegistryOpen = nullptr,
+    .RegistryCreate = nullptr,
+    .RegistryClose = nullptr,
+    .RegistryQueryValue = nullptr,
+    .RegistryEnumSubkey = nullptr,
+    .RegistrySetValue = nullptr,
+    .RegistryDeleteKey = nullptr,
+
+    .OpenProcessOutput = nullptr,
+    .StartProcess = nullptr,
+    .WaitProcess = nullptr,
+    .ChangeCurrentFolder = nullptr,
+    .QueryFullLongPath = nullptr,
+    .SearchProgramFile = nullptr,
 };
 
 }  // namespace

@@ -135,7 +135,7 @@ int StartUp(HINSTANCE instance, int showCommand) {
   if (!IsAbsoluteProgramPath(programPath)) FatalError("Can't find attachments (err=2).");
   g_install.SourceDrive = static_cast<unsigned char>(programPath[0]);
 
-  LocateDistribution(g_install.ProgramFile, &g_install.Header);
+  LocateDistribution(g_install.ProgramFile, &g_install.Header, g_install.HeaderBytes);
   if (g_install.Header.VolumeNumber != kSingleFileVolume) {
     // The payload lies on diskette volumes, which the volume reader opens itself.
     Sys().Close(g_install.ProgramFile);

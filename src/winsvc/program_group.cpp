@@ -61,72 +61,46 @@ void CloseProgress() {
   if (Sys().ProgressEnd) Sys().ProgressEnd();
 }
 
-// The settings every shortcut of the group shares; the caller fills in the
-// name, description, target and arguments.
-ShortcutRequest GroupShortcut(const char* groupFolder) {
+// One shortcut of the group with the settings they all share: the file
+// groupFolder\ + name + ".lnk", working in the installation folder, no icon,
+// the check on the working folder. It runs NotePad with arguments, or is the
+// manual's document shortcut. A written shortcut gets its two record lines:
+// what it runs, then its final file name.
+[[gnu::noinline]] bool MakeGroupShortcut(const char* groupFolder, const char* namePrefix, const char* name,
+                                         const char* descriptionTail, const char* arguments, bool manual) {
   ShortcutRequest request = {};
   request.linkPath[0] = groupFolder;
+  request.linkPath[1] = namePrefix;
+  request.linkPath[2] = name;
+  request.linkPath[3] = ".lnk";
   request.workingFolder[0] = g_install.DestFolders[0];
   request.iconFile[0] = "";
-  request.iconIndex = 0;
-  request.readerPath = nullptr;
   request.check = kCheckFolder;
-  return request;
-}
-
-// Records a written shortcut: what it runs, then its final file name.
-void Record(bool written, const char* runs, const char* finalName) {
-  if (!written) return;
-  AppendInstallRecord("desktop.program.group.name", runs);
-  AppendInstallRecord("desktop.program.group.title", finalName ? finalName : "");
+  char* finalName = nullptr;
+  bool written;
+  const char* runs;
+  if (manual) {
+    request.description[0] = name;
+    written = MakeDocumentShortcut("KESTO.HTM", g_install.DestFolders[0], "\\doc\\KESTO.HTM", request, &finalName);
+    runs = "Start";  // whatever the shortcut was made to run
+  } else {
+    request.description[0] = descriptionTail ? kExamplePrefix : name;
+    request.description[1] = descriptionTail;
+    request.target[0] = kNotePad;
+    request.arguments = arguments;
+    written = MakeShortcut(request, &finalName);
+    runs = kNotePad;
+  }
+  if (written) {
+    AppendInstallRecord("desktop.program.group.name", runs);
+    AppendInstallRecord("desktop.program.group.title", finalName ? finalName : "");
+  }
+  std::free(finalName);
+  return written;
 }
 
 bool MakeNotesShortcut(const char* groupFolder, const NotesShortcut& row) {
-  ShortcutRequest request = GroupShortcut(groupFolder);
-  request.linkPath[1] = "\\";
-  request.linkPath[2] = row.title;
-  request.linkPath[3] = ".lnk";
-  request.description[0] = row.title;
-  request.target[0] = kNotePad;
-  request.arguments = row.notes;
-  char* finalName = nullptr;
-  const bool written = MakeShortcut(request, &finalName);
-  Record(written, kNotePad, finalName);
-  std::free(finalName);
-  return written;
-}
-
-bool MakeManualShortcut(const char* groupFolder) {
-  ShortcutRequest request = GroupShortcut(groupFolder);
-  request.linkPath[1] = "\\";
-  request.linkPath[2] = "KESTO Reference Manual";
-  request.linkPath[3] = ".lnk";
-  request.description[0] = "KESTO Reference Manual";
-  char* finalName = nullptr;
-  const bool written =
-      MakeDocumentShortcut("KESTO.HTM", g_install.DestFolders[0], "\\doc\\KESTO.HTM", request, &finalName);
-  // The record names "Start" whatever the shortcut was made to run.
-  Record(written, "Start", finalName);
-  std::free(finalName);
-  return written;
-}
-
-bool MakeExampleShortcut(const char* groupFolder, const char* example) {
-  PathParts parts;
-  SplitPath(example, &parts);
-  ShortcutRequest request = GroupShortcut(groupFolder);
-  request.linkPath[1] = "\\KESTO Example File - ";
-  request.linkPath[2] = parts.nameStart;
-  request.linkPath[3] = ".lnk";
-  request.description[0] = kExamplePrefix;
-  request.description[1] = example;
-  request.target[0] = kNotePad;
-  request.arguments = example;
-  char* finalName = nullptr;
-  const bool written = MakeShortcut(request, &finalName);
-  Record(written, kNotePad, finalName);
-  std::free(finalName);
-  return written;
+  return MakeGroupShortcut(groupFolder, "\\", row.title, nullptr, row.notes, false);
 }
 
 }  // namespace
@@ -160,7 +134,7 @@ int CreateProgramGroup() {
   const bool row2 = MakeNotesShortcut(groupFolder, kKestoNotes[1]);
   ShowPosition(587);
   Pause();
-  const bool row3 = MakeManualShortcut(groupFolder);
+  const bool row3 = MakeGroupShortcut(groupFolder, "\\", "KESTO Reference Manual", nullptr, nullptr, true);
 
   // The LUMAT notes come only with an installation that carries them.
   bool row4 = true;
@@ -181,7 +155,10 @@ int CreateProgramGroup() {
   for (const char* example : kExamples) {
     ShowPosition(17 + (1000 * index) / 7);
     Pause();
-    if (!MakeExampleShortcut(groupFolder, example)) examples = false;
+    PathParts parts;
+    SplitPath(example, &parts);
+    if (!MakeGroupShortcut(groupFolder, "\\KESTO Example File - ", parts.nameStart, example, example, false))
+      examples = false;
     ++index;
   }
 

@@ -7,29 +7,34 @@
 //
 // Input layout: byte 0 the FileCount (0-7), byte 1 the options (bit 0 purge
 // folder 0, bit 1 keep newer, bit 2 driver folder filter, bit 3 collect
-// paths, bit 4 reseal), byte 2 the selected components (bits 0-1), then the
-// payload. With "reseal" the harness first makes every record's checksums
+// paths, bit 4 reseal, bit 5 diskettes, bit 6 a foreign header byte on
+// volume 2), byte 2 the selected components (bits 0-1) and the diskette
+// piece size (bits 2-7: 1 + 37 * value bytes), then the payload.
+//
+// The model destination holds a few files (one of them newer than any entry,
+// for KeepNewer) and a subfolder, so purges walk, KeepNewer warns and written
+// files get their attributes set; a diskette set cuts the payload into
+// volumes behind header copies. With "reseal" the harness first makes every record's checksums
 // right (the record's, the packed contents' and, for stored and delete
 // entries, the contents'), so that mutations reach the checks behind them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <set>
 #include <string>
-
 #include <vector>
 
 #include "archive/crc16.h"
 #include "archive/entry.h"
 #include "archive/extract.h"
+#include "archive/header.h"
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "winsvc/windows_version.h"
 
-// A fatal report leaves its blocks to the end of the process, as it should;
-// the harness would count them as leaks.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
@@ -76,7 +81,19 @@ void CheckInside(const char* path) {
   std::abort();
 }
 
-int ShowMessageBox(inst::WindowHandle, const char*, const char*, unsigned) { return inst::kIdOk; }
+std::vector<std::vector<uint8_t>> g_volumes;  // diskette volumes, header copy first
+size_t g_volumeOpen = 0;                      // 1-based; 0: none
+size_t g_volumeAt = 0;
+std::set<std::string> g_existing;  // files of the model destination
+
+// Prompts for a volume that the set does not have are cancelled.
+int ShowMessageBox(inst::WindowHandle, const char* text, const char*, unsigned flags) {
+  int volume = 0;
+  if ((flags & 0xF) == inst::kMbOkCancel && std::sscanf(text, "Please insert diskette %d", &volume) == 1) {
+    return volume >= 1 && static_cast<size_t>(volume) <= g_volumes.size() ? inst::kIdOk : inst::kIdCancel;
+  }
+  return inst::kIdOk;
+}
 void EndProcess(int) { throw Ended{}; }
 void SleepMs(unsigned) {}
 // Larger blocks are refused: keeps runs fast and covers the memory reports.
@@ -87,13 +104,27 @@ size_t FormatSystemMessage(uint32_t, char* buffer, size_t capacity) {
   if (capacity > 0) buffer[0] = '\0';
   return 0;
 }
-inst::PlatformFile* OpenRead(const char*) { return nullptr; }
+inst::PlatformFile* OpenRead(const char* path) {
+  int volume = 0;
+  if (std::sscanf(path, "A:\\setup.%d", &volume) != 1) return nullptr;
+  if (volume < 1 || static_cast<size_t>(volume) > g_volumes.size()) return nullptr;
+  g_volumeOpen = static_cast<size_t>(volume);
+  g_volumeAt = 0;
+  return reinterpret_cast<inst::PlatformFile*>(0x100 + volume);
+}
 inst::PlatformFile* CreateForWrite(const char* path) {
   CheckInside(path);
   return kWrittenFile;
 }
 size_t Read(inst::PlatformFile* file, void* buffer, size_t bytes) {
-  if (file != kPayloadFile) std::abort();
+  if (file != kPayloadFile) {
+    if (file != reinterpret_cast<inst::PlatformFile*>(0x100 + g_volumeOpen)) std::abort();
+    const std::vector<uint8_t>& volume = g_volumes[g_volumeOpen - 1];
+    const size_t n = bytes < volume.size() - g_volumeAt ? bytes : volume.size() - g_volumeAt;
+    if (n > 0) std::memcpy(buffer, volume.data() + g_volumeAt, n);
+    g_volumeAt += n;
+    return n;
+  }
   const size_t n = bytes < g_payloadSize - g_payloadAt ? bytes : g_payloadSize - g_payloadAt;
   if (n == 0) return 0;
   std::memcpy(buffer, g_payload + g_payloadAt, n);
@@ -106,11 +137,14 @@ size_t Write(inst::PlatformFile* file, const void*, size_t bytes) {
 }
 bool Seek(inst::PlatformFile*, uint64_t) { return false; }
 bool Close(inst::PlatformFile*) { return true; }
+const char kSubfolder[] = "C:\\dest\\sdk\\sub";
+
 int32_t QueryAttributes(const char* path) {
-  // Only the destination folders exist; every target is new.
   for (const char* folder : kFolders) {
     if (std::strcmp(path, folder) == 0) return static_cast<int32_t>(inst::kAttrDirectory);
   }
+  if (std::strcmp(path, kSubfolder) == 0) return static_cast<int32_t>(inst::kAttrDirectory);
+  if (g_existing.count(path)) return static_cast<int32_t>(inst::kAttrArchive);
   return -1;
 }
 bool ChangeAttributes(const char* path, uint32_t) {
@@ -138,10 +172,44 @@ void QueryWindowsFacts(inst::WindowsFacts* facts) {
   facts->processorArchitecture = inst::kProcessorX64;
 }
 bool QueryAdministrator() { return false; }
-inst::PlatformFind* ListFirst(const char*, inst::FoundFile*) { return nullptr; }
-bool ListNext(inst::PlatformFind*, inst::FoundFile*) { return false; }
-void ListClose(inst::PlatformFind*) {}
-bool GetWriteTime(const char*, int64_t*) { return false; }
+}  // namespace
+// A listing of the model destination: its files and folders under pattern's folder.
+struct inst::PlatformFind {
+  std::vector<std::string> names;
+  size_t next;
+};
+namespace {
+bool ListNext(inst::PlatformFind* find, inst::FoundFile* found) {
+  if (find->next >= find->names.size()) return false;
+  *found = inst::FoundFile{};
+  std::snprintf(found->longName, sizeof found->longName, "%s", find->names[find->next++].c_str());
+  return true;
+}
+inst::PlatformFind* ListFirst(const char* pattern, inst::FoundFile* found) {
+  std::string folder(pattern);
+  if (folder.size() < 4 || folder.compare(folder.size() - 4, 4, "\\*.*") != 0) return nullptr;
+  folder.resize(folder.size() - 4);
+  auto* find = new inst::PlatformFind{{".", ".."}, 0};
+  if (folder == kFolders[0]) find->names.push_back("sub");
+  for (const std::string& file : g_existing) {
+    if (file.size() > folder.size() + 1 && file.compare(0, folder.size(), folder) == 0 &&
+        file[folder.size()] == '\\' && file.find('\\', folder.size() + 1) == std::string::npos) {
+      find->names.push_back(file.substr(folder.size() + 1));
+    }
+  }
+  if (!ListNext(find, found)) {
+    delete find;
+    return nullptr;
+  }
+  return find;
+}
+void ListClose(inst::PlatformFind* find) { delete find; }
+// Files of the model that were there before carry a time later than any entry's.
+bool GetWriteTime(const char* path, int64_t* seconds) {
+  if (!g_existing.count(path)) return false;
+  *seconds = 0x7FFFFFFF;
+  return true;
+}
 bool SetFileTimes(const char* path, int64_t) {
   CheckInside(path);
   return true;
@@ -149,6 +217,7 @@ bool SetFileTimes(const char* path, int64_t) {
 bool ReplaceFile(const char* from, const char* to) {
   CheckInside(from);
   CheckInside(to);
+  g_existing.insert(to);
   return true;
 }
 
@@ -240,18 +309,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::strcpy(inst::g_install.DestFolders[0], kFolders[0]);
   std::strcpy(inst::g_install.DestFolders[1], kFolders[1]);
   inst::g_install.ProgramFile = kPayloadFile;
+  inst::g_install.SourceDrive = 'A';
   const uint8_t flags = data[1];
   std::vector<uint8_t> payload(data + 3, data + size);
   if (flags & 16) ResealAll(payload);
   g_payload = payload.data();
   g_payloadSize = payload.size();
   g_payloadAt = 0;
+  g_existing = {std::string(kFolders[0]) + "\\readme.txt", std::string(kSubfolder) + "\\README.TXT",
+                std::string(kFolders[1]) + "\\kestownt.dll"};
+  g_volumes.clear();
+  g_volumeOpen = 0;
+  if (flags & 32) {
+    // A diskette set: the installer's header says so, and start-up has
+    // closed the installer's own file.
+    inst::g_install.Header.VolumeNumber = 0;
+    inst::g_install.ProgramFile = nullptr;
+    inst::EncodeHeader(inst::g_install.Header, inst::g_install.HeaderBytes);
+    const size_t piece = 1 + 37 * static_cast<size_t>(data[2] >> 2);
+    for (size_t at = 0; at < payload.size() || g_volumes.empty(); at += piece) {
+      std::vector<uint8_t> volume(inst::g_install.HeaderBytes, inst::g_install.HeaderBytes + inst::kHeaderSize);
+      const uint32_t number = static_cast<uint32_t>(g_volumes.size() + 1);
+      for (int i = 0; i < 4; ++i) volume[inst::header_offset::kVolumeNumber + i] = static_cast<uint8_t>(number >> (8 * i));
+      if ((flags & 64) && number == 2) volume[900] ^= 1;  // reserved byte: another distribution
+      const size_t end = at + piece < payload.size() ? at + piece : payload.size();
+      volume.insert(volume.end(), payload.begin() + static_cast<long>(at), payload.begin() + static_cast<long>(end));
+      g_volumes.push_back(std::move(volume));
+    }
+  }
 
   const inst::ExtractOptions options = {(flags & 8) != 0, false, (flags & 1) ? 1u : 0u, (flags & 2) != 0,
                                         (flags & 4) != 0};
   try {
     if (inst::ExtractFiles(options) != 103) std::abort();
   } catch (const Ended&) {
+    // A fatal end has freed what the extraction held (its end cleanup).
   }
   // The written-files list outlives an extraction; this harness drops it.
   while (inst::g_install.InstalledFiles != nullptr) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "winsvc/paths.h"
+
 bool WindowsPathLess::operator()(const std::string& a, const std::string& b) const {
   auto fold = [](char c) {
     if (c == '/') return '\\';
@@ -172,7 +174,161 @@ bool Close(inst::PlatformFile* file) {
   return closed && !FakePlatform::Current().closeFails;
 }
 
+// --- registry
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+struct FakeKey {
+  std::string name;
+};
+
+inst::PlatformKey* RegistryOpen(uint32_t root, const char* subkey) {
+  FakePlatform& fake = FakePlatform::Current();
+  std::string name = FakePlatform::KeyName(root, subkey);
+  if (!fake.registry.count(name) || fake.readOnlyKeys.count(name)) return nullptr;
+  ++fake.openKeys;
+  return reinterpret_cast<inst::PlatformKey*>(new FakeKey{name});
+}
+
+inst::PlatformKey* RegistryCreate(uint32_t root, const char* subkey) {
+  FakePlatform& fake = FakePlatform::Current();
+  std::string name = FakePlatform::KeyName(root, subkey);
+  if (fake.readOnlyKeys.count(name)) return nullptr;
+  fake.AddKey(root, subkey);
+  ++fake.openKeys;
+  return reinterpret_cast<inst::PlatformKey*>(new FakeKey{name});
+}
+
+void RegistryClose(inst::PlatformKey* key) {
+  --FakePlatform::Current().openKeys;
+  delete reinterpret_cast<FakeKey*>(key);
+}
+
+bool RegistryQueryValue(inst::PlatformKey* key, const char* name, void* data, uint32_t* size) {
+  FakePlatform& fake = FakePlatform::Current();
+  auto& values = fake.registry[reinterpret_cast<FakeKey*>(key)->name];
+  auto found = values.find(Upper(name ? name : ""));
+  if (found == values.end()) return false;
+  const std::string& bytes = found->second.data;
+  bool fits = bytes.size() <= *size;
+  if (fits) std::memcpy(data, bytes.data(), bytes.size());
+  *size = static_cast<uint32_t>(bytes.size());
+  return fits;
+}
+
+// Direct subkeys of a key, in name order.
+std::vector<std::string> Children(const FakePlatform& fake, const std::string& parent) {
+  std::vector<std::string> names;
+  std::string prefix = parent + "\\";
+  for (const auto& entry : fake.registry) {
+    const std::string& name = entry.first;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find('\\', prefix.size()) == std::string::npos) {
+      names.push_back(name.substr(prefix.size()));
+    }
+  }
+  return names;
+}
+
+bool RegistryEnumSubkey(inst::PlatformKey* key, uint32_t index, char* name, uint32_t capacity) {
+  std::vector<std::string> names = Children(FakePlatform::Current(), reinterpret_cast<FakeKey*>(key)->name);
+  if (index >= names.size() || names[index].size() >= capacity) return false;
+  std::strcpy(name, names[index].c_str());
+  return true;
+}
+
+bool RegistrySetValue(inst::PlatformKey* key, const char* name, uint32_t type, const void* data, uint32_t size) {
+  FakePlatform& fake = FakePlatform::Current();
+  fake.registry[reinterpret_cast<FakeKey*>(key)->name][Upper(name ? name : "")] = {
+      type, std::string(static_cast<const char*>(data), size)};
+  return true;
+}
+
+// As on NT: a key that still has subkeys is not deleted.
+bool RegistryDeleteKey(uint32_t root, const char* subkey) {
+  FakePlatform& fake = FakePlatform::Current();
+  std::string name = FakePlatform::KeyName(root, subkey);
+  if (!fake.registry.count(name) || fake.readOnlyKeys.count(name) || !Children(fake, name).empty()) return false;
+  fake.registry.erase(name);
+  return true;
+}
+
+// --- processes
+struct FakeProcess {
+  uint32_t exitCode;
+};
+
+inst::PlatformFile* OpenProcessOutput(const char* path) {
+  if (!FakePlatform::Current().outputOpens) return nullptr;
+  return inst::PosixPlatform()->OpenAppend(path);
+}
+
+inst::PlatformProcess* StartProcess(const char* commandLine, inst::PlatformFile* output) {
+  FakePlatform& fake = FakePlatform::Current();
+  fake.runs.push_back({commandLine, fake.currentFolder, output != nullptr});
+  FakePlatform::ProcessAnswer answer = fake.run ? fake.run(fake.runs.back()) : FakePlatform::ProcessAnswer{0, ""};
+  if (!answer.started) return nullptr;
+  if (output && !answer.output.empty()) {
+    inst::PosixPlatform()->Write(output, answer.output.data(), answer.output.size());
+  }
+  return reinterpret_cast<inst::PlatformProcess*>(new FakeProcess{answer.exitCode});
+}
+
+bool WaitProcess(inst::PlatformProcess* process, uint32_t* exitCode) {
+  FakeProcess* fakeProcess = reinterpret_cast<FakeProcess*>(process);
+  *exitCode = fakeProcess->exitCode;
+  delete fakeProcess;
+  return true;
+}
+
+bool ChangeCurrentFolder(const char* path) {
+  FakePlatform::Current().currentFolder = path;
+  return true;
+}
+
+// A folder set by a test or a change stands in for the real current folder.
+size_t QueryCurrentFolder(char* buffer, size_t capacity) {
+  const std::string& folder = FakePlatform::Current().currentFolder;
+  if (folder.empty()) return inst::PosixPlatform()->QueryCurrentFolder(buffer, capacity);
+  if (folder.size() < capacity) std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+  return folder.size();
+}
+
+// Paths are taken as full and long already; "." and ".." parts are resolved
+// and every separator becomes '\\'.
+size_t QueryFullLongPath(const char* path, char* buffer, size_t capacity) {
+  size_t length = std::strlen(path);
+  if (length == 0 || length >= capacity) return 0;
+  std::memcpy(buffer, path, length + 1);
+  inst::NormalizePath(buffer, false);
+  return std::strlen(buffer);
+}
+
+bool SearchProgramFile(const char* name) { return FakePlatform::Current().programFiles.count(name) > 0; }
+
 }  // namespace
+
+std::string FakePlatform::KeyName(uint32_t root, const std::string& subkey) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%08X", root);
+  return subkey.empty() ? prefix : std::string(prefix) + "\\" + Upper(subkey);
+}
+
+void FakePlatform::AddKey(uint32_t root, const std::string& subkey) {
+  // Every key on the way exists too.
+  for (size_t at = subkey.find('\\'); at != std::string::npos; at = subkey.find('\\', at + 1)) {
+    registry[KeyName(root, subkey.substr(0, at))];
+  }
+  registry[KeyName(root, subkey)];
+}
+
+bool FakePlatform::HasKey(uint32_t root, const std::string& subkey) const {
+  return registry.count(KeyName(root, subkey)) > 0;
+}
 
 FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::Sys()) {
   table.ShowMessageBox = ShowMessageBox;
@@ -208,6 +364,22 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.BringToTop = BringToTop;
 
   table.QueryDriveType = QueryDriveType;
+
+  table.RegistryOpen = RegistryOpen;
+  table.RegistryCreate = RegistryCreate;
+  table.RegistryClose = RegistryClose;
+  table.RegistryQueryValue = RegistryQueryValue;
+  table.RegistryEnumSubkey = RegistryEnumSubkey;
+  table.RegistrySetValue = RegistrySetValue;
+  table.RegistryDeleteKey = RegistryDeleteKey;
+
+  table.OpenProcessOutput = OpenProcessOutput;
+  table.StartProcess = StartProcess;
+  table.WaitProcess = WaitProcess;
+  table.ChangeCurrentFolder = ChangeCurrentFolder;
+  table.QueryCurrentFolder = QueryCurrentFolder;
+  table.QueryFullLongPath = QueryFullLongPath;
+  table.SearchProgramFile = SearchProgramFile;
   g_current = this;
   inst::SetPlatform(&table);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,38 @@ class FakePlatform {
   bool closeFails = false;
   int64_t bytesWritten = 0;
   std::vector<std::string> createdFiles;  // every CreateForWrite that succeeded, in order
+
+  // --- registry: keys by "<root in hex>\\<subkey>" in upper case (subkeys
+  // listed in name order, as Windows lists them), their values by name.
+  struct RegistryValue {
+    uint32_t type;
+    std::string data;
+    bool operator==(const RegistryValue&) const = default;
+  };
+  std::map<std::string, std::map<std::string, RegistryValue>> registry;
+  std::set<std::string> readOnlyKeys;  // exist, but full access is refused
+  int openKeys = 0;                    // opened and not yet closed
+  static std::string KeyName(uint32_t root, const std::string& subkey);
+  void AddKey(uint32_t root, const std::string& subkey);
+  bool HasKey(uint32_t root, const std::string& subkey) const;
+
+  // --- processes: every start, with the folder it ran in; run answers each
+  // (exit code and what it writes to standard output).
+  struct ProcessRun {
+    std::string commandLine;
+    std::string folder;
+    bool captured;  // its output went to a file
+  };
+  struct ProcessAnswer {
+    uint32_t exitCode;
+    std::string output;
+    bool started = true;
+  };
+  std::vector<ProcessRun> runs;
+  std::function<ProcessAnswer(const ProcessRun&)> run;
+  std::string currentFolder;  // what the seam reports as current; empty: the real one
+  bool outputOpens = true;                  // OpenProcessOutput succeeds
+  std::set<std::string> programFiles;       // names SearchProgramFile finds
 
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).
   inst::Platform table;

@@ -575,6 +575,9 @@ def case_command_line(tmp):
         (["list", "--bogus", out], 2, "unknown option"),
         (["verify", "-z", out], 2, "unknown option '-z'"),
         (["extract", "--bogus"], 2, "unknown option"),
+        (["extract", out, "--no-progress", f"--folder=0={tmp}/ex"], 0, ""),
+        (["extract", out, "--folder=0"], 2, "expected N=DIR"),
+        (["extract", out, "a", "--folder=0=x"], 2, "more than one installer file"),
         (["list", f"{tmp}/nothing.exe"], 1, "cannot open"),
     ]
     for args, status, message in rows:
@@ -588,6 +591,22 @@ def case_command_line(tmp):
     check(quiet.returncode == 0 and quiet.stdout == "" and quiet.stderr == "", f"-q: {quiet}")
     verbose, _ = run("build", "-v", "-o", out, *common, f"--folder=0={folders[0]}")
     check("lib/big.bin" in verbose and "packed" in verbose, verbose)
+    piped, err = run("build", "-o", out, *common, f"--folder=0={folders[0]}")
+    check("\r" not in err and "[" not in err, f"a bar on a pipe: {err!r}")
+    # On a terminal, a bar that ends erased.
+    import pty
+    leader, follower = pty.openpty()
+    bar = subprocess.run([MKDIST, "build", "-o", out, *common, f"--folder=0={folders[0]}"],
+                         stdout=subprocess.PIPE, stderr=follower)
+    os.close(follower)
+    seen = b""
+    try:
+        while chunk := os.read(leader, 65536):
+            seen += chunk
+    except OSError:
+        pass
+    os.close(leader)
+    check(bar.returncode == 0 and b"100% 8/8" in seen and seen.endswith(b"\r\x1b[K"), f"bar on a terminal: {seen!r}")
     version, _ = run("--version")
     check(version.startswith("mkdist ") and version.strip() != "mkdist", version)
     for command in ("build", "list", "verify", "extract"):

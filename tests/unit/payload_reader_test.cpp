@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/header.h"
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
@@ -36,6 +37,8 @@ class DisketteReader : public ::testing::Test {
     distribution = fixture::Build({{"a.txt", Sequence(100)}});
     distribution.header.VolumeNumber = 0;  // anything but -1: the payload is on diskettes
     inst::g_install.Header = distribution.header;
+    const Bytes asRead = fixture::HeaderBytes(distribution.header);
+    std::copy(asRead.begin(), asRead.end(), inst::g_install.HeaderBytes);
     inst::g_install.SourceDrive = 'A';
   }
   void TearDown() override {
@@ -213,6 +216,52 @@ TEST_F(DisketteReader, RefusedVolumes) {
     EXPECT_EQ(ReadEnding(out, 5), row.ending);
     EXPECT_EQ(Prompts().size(), row.prompts);
   }
+}
+
+// The volume copies are compared with the header's bytes as they were read:
+// bytes that the decoded fields do not keep (reserved areas, bytes after a
+// text's terminator) are part of the comparison, and of a match.
+TEST_F(DisketteReader, VolumesMatchTheHeaderBytesAsRead) {
+  Bytes odd = fixture::HeaderBytes(distribution.header);
+  odd[900] = 0x5A;                                                // in the zero reserved area
+  odd[inst::header_offset::kProductName + 40] = 'x';              // after the name's terminator
+  odd[inst::header_offset::kJavaRuntimeText + 63] = 0x01;         // last byte of an empty text
+  auto seal = [](Bytes& header) {
+    const uint16_t crc = inst::ComputeHeaderCrc(header.data());
+    header[inst::header_offset::kHeaderCrc] = static_cast<uint8_t>(crc);
+    header[inst::header_offset::kHeaderCrc + 1] = static_cast<uint8_t>(crc >> 8);
+  };
+  seal(odd);
+  // What start-up keeps of it.
+  inst::DecodeHeader(odd.data(), &inst::g_install.Header);
+  std::copy(odd.begin(), odd.end(), inst::g_install.HeaderBytes);
+  auto volume = [&](int32_t number, const Bytes& piece, const Bytes& header) {
+    Bytes bytes = header;
+    fixture::PutU32(bytes, inst::header_offset::kVolumeNumber, static_cast<uint32_t>(number));
+    fixture::PutU32(bytes, inst::header_offset::kVolumeExtra, 0x1000u + static_cast<uint32_t>(number));
+    seal(bytes);
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return bytes;
+  };
+  const Bytes payload = Sequence(40);
+  dir.Write("setup.001", volume(1, Bytes(payload.begin(), payload.begin() + 20), odd));
+  dir.Write("setup.002", volume(2, Bytes(payload.begin() + 20, payload.end()), odd));
+  Bytes out;
+  EXPECT_EQ(ReadEnding(out, 40), "");
+  EXPECT_EQ(out, payload);
+  EXPECT_EQ(inst::VolumeCounter(), 2);
+
+  // One such byte different on a later volume: another distribution.
+  TearDown();
+  SetUp();
+  inst::DecodeHeader(odd.data(), &inst::g_install.Header);
+  std::copy(odd.begin(), odd.end(), inst::g_install.HeaderBytes);
+  Bytes other = odd;
+  other[900] = 0x5B;
+  dir.Write("setup.001", volume(1, Bytes(payload.begin(), payload.begin() + 20), odd));
+  dir.Write("setup.002", volume(2, Bytes(payload.begin() + 20, payload.end()), other));
+  EXPECT_EQ(ReadEnding(out, 40),
+            "Corrupted installation file(s) or diskette has wrong software product (err=9).\n\nInstallation terminated.");
 }
 
 TEST_F(DisketteReader, WrongVolumeLaterInTheSet) {

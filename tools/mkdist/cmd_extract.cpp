@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "args.h"
 #include "commands.h"
 #include "engine_run.h"
 #include "tool_common.h"
@@ -34,32 +36,33 @@ const char kExtractHelp[] =
 }  // namespace
 
 int RunExtract(int argc, char** argv) {
-  if (WantsHelp(argc, argv)) {
-    std::fputs(kExtractHelp, stdout);
-    return 0;
-  }
   UseToolPlatform("extract");
   return RunGuarded("extract", [&] {
     EngineRun run;
     run.progress = isatty(STDOUT_FILENO) != 0;
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      if (arg == "--folder") {
-        run.folders.push_back(ParseFolderArg(OptionValue(argc, argv, &i)));
-      } else if (arg == "--no-progress") {
-        run.progress = false;
-      } else if (!arg.empty() && arg[0] == '-') {
-        Misuse("unknown option '" + arg + "'");
-      } else if (run.installer.empty()) {
-        run.installer = arg;
-      } else {
-        Misuse("more than one installer file given");
-      }
+    bool help = false, version = false;
+    const std::vector<std::string> operands = ParseArgs(
+        argc, argv, {{"folder", 0, true}, {"no-progress", 0, false}, {"help", 'h', false}, {"version", 0, false}},
+        [&](size_t option, const char* value) {
+          if (option == 0) run.folders.push_back(ParseFolderArg(value));
+          if (option == 1) run.progress = false;
+          if (option == 2) help = true;
+          if (option == 3) version = true;
+        });
+    if (help) {
+      std::fputs(kExtractHelp, stdout);
+      return kExitOk;
     }
-    if (run.installer.empty()) Misuse("expected an installer file");
+    if (version) {
+      PrintVersion();
+      return kExitOk;
+    }
+    if (operands.empty()) Misuse("expected an installer file");
+    if (operands.size() > 1) Misuse("more than one installer file given");
+    run.installer = operands[0];
     if (run.folders.empty()) Misuse("at least one --folder N=DIR is required");
     RunEngine(run);
-    return 0;
+    return kExitOk;
   });
 }
 

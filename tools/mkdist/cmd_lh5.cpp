@@ -5,6 +5,10 @@
 //
 // IN and OUT may be "-" for stdin and stdout. Exit status: 0 done, 1 the input
 // or output failed, 2 usage.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/crc16.h"
 #include "archive/lzh_decoder.h"
 #include "commands.h"
 #include "platform/platform.h"
@@ -22,7 +27,7 @@ namespace mkdist {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mkdist lh5 decode --size N IN OUT\n"
+    "usage: mkdist lh5 decode --size N [--crc C] IN OUT\n"
     "       mkdist lh5 encode IN OUT\n"
     "\n"
     "Runs the raw -lh5- codec: a bare bit stream with no archive header and no\n"
@@ -30,68 +35,69 @@ constexpr const char* kUsage =
     "files, or - for stdin and stdout.\n";
 
 constexpr const char* kDecodeUsage =
-    "usage: mkdist lh5 decode --size N IN OUT\n"
+    "usage: mkdist lh5 decode --size N [--crc C] IN OUT\n"
     "\n"
     "Decodes the first N bytes that the -lh5- stream in IN describes and writes\n"
     "them to OUT (- for stdin/stdout). The stream does not record its length, so\n"
-    "N is the entry's unpacked size. A stream that ends early reads as zero bits.\n"
-    "Fails when the stream holds a bad code table.\n";
+    "N is the entry's unpacked size. With --crc, the CRC-16 (as an LHA header\n"
+    "states it, e.g. 0x1A2B) that the N bytes must have. Fails when the stream\n"
+    "holds a bad code table, when its codes run past its end, or on a wrong CRC.\n"
+    "IN must be a regular file (or - for a pipe). Memory does not grow with N.\n";
 
 bool IsHelp(const char* arg) { return !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"); }
 
 const char* Shown(const char* path) { return std::strcmp(path, "-") ? path : "<stdin>"; }
 
-bool ReadAll(const char* path, std::vector<uint8_t>* bytes) {
-  FILE* f = std::strcmp(path, "-") ? std::fopen(path, "rb") : stdin;
-  if (f == nullptr) {
+// Opens a regular file for reading; anything else (a device, a pipe) could
+// deliver bytes for ever and is refused. Null after a message on stderr.
+FILE* OpenRegular(const char* path) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) {
     std::fprintf(stderr, "mkdist lh5 decode: %s: cannot open: %s\n", path, std::strerror(errno));
-    return false;
+    if (fd >= 0) close(fd);
+    return nullptr;
   }
-  uint8_t buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
-  const bool failed = std::ferror(f) != 0;
-  const int savedErrno = errno;
-  if (f != stdin) std::fclose(f);
-  if (failed) {
-    std::fprintf(stderr, "mkdist lh5 decode: %s: read error: %s\n", Shown(path), std::strerror(savedErrno));
-    return false;
+  if (!S_ISREG(info.st_mode)) {
+    std::fprintf(stderr, "mkdist lh5 decode: %s: not a regular file\n", path);
+    close(fd);
+    return nullptr;
   }
-  return true;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "rb");
+  if (f == nullptr) close(fd);
+  return f;
 }
 
-bool WriteAll(const char* path, const std::vector<uint8_t>& bytes) {
-  const bool toStdout = !std::strcmp(path, "-");
-  FILE* f = toStdout ? stdout : std::fopen(path, "wb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "mkdist lh5 decode: %s: cannot create: %s\n", path, std::strerror(errno));
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (toStdout ? std::fflush(f) : std::fclose(f)) == 0 && ok;
-  if (!ok) {
-    std::fprintf(stderr, "mkdist lh5 decode: %s: write error: %s\n", toStdout ? "<stdout>" : path,
-                 std::strerror(errno));
-  }
-  return ok;
-}
+// Streams the decoding: the packed bytes pass through a fixed input buffer
+// and the output through a fixed output buffer, so memory does not grow with
+// the sizes. Before each window the input buffer holds at least kLookAhead
+// bytes while the file has them; a window whose codes need more than that is
+// refused as damage (no -lh5- encoder writes such a stream).
+constexpr size_t kInputSize = 256 * 1024;
+constexpr size_t kLookAhead = 128 * 1024;
+constexpr size_t kOutputSize = 128 * 1024;  // whole windows
 
 int DecodeCommand(int argc, char** argv) {
   const char* sizeText = nullptr;
+  const char* crcText = nullptr;
   std::vector<const char*> paths;
   for (int i = 1; i < argc; ++i) {
     if (IsHelp(argv[i])) {
       std::fputs(kDecodeUsage, stdout);
       return 0;
     }
-    if (!std::strcmp(argv[i], "--size")) {
+    if (!std::strcmp(argv[i], "--size") || !std::strcmp(argv[i], "--crc")) {
       if (i + 1 >= argc) {
-        std::fprintf(stderr, "mkdist lh5 decode: --size needs a number\n%s", kDecodeUsage);
+        std::fprintf(stderr, "mkdist lh5 decode: %s needs a number\n%s", argv[i], kDecodeUsage);
         return 2;
       }
-      sizeText = argv[++i];
+      (argv[i][2] == 's' ? sizeText : crcText) = argv[i + 1];
+      ++i;
     } else if (!std::strncmp(argv[i], "--size=", 7)) {
       sizeText = argv[i] + 7;
+    } else if (!std::strncmp(argv[i], "--crc=", 6)) {
+      crcText = argv[i] + 6;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::fprintf(stderr, "mkdist lh5 decode: unknown option '%s'\n%s", argv[i], kDecodeUsage);
       return 2;
@@ -111,31 +117,103 @@ int DecodeCommand(int argc, char** argv) {
                  static_cast<unsigned>(UINT32_MAX));
     return 2;
   }
+  long expectedCrc = -1;
+  if (crcText != nullptr) {
+    errno = 0;
+    const unsigned long value = std::strtoul(crcText, &end, 0);
+    if (*crcText == '\0' || *crcText == '-' || *end != '\0' || errno != 0 || value > 0xFFFF) {
+      std::fprintf(stderr, "mkdist lh5 decode: --crc '%s' is not a CRC-16 (0 to 0xFFFF)\n", crcText);
+      return 2;
+    }
+    expectedCrc = static_cast<long>(value);
+  }
 
-  std::vector<uint8_t> packed;
-  if (!ReadAll(paths[0], &packed)) return 1;
-  std::vector<uint8_t> unpacked(static_cast<size_t>(size));
+  const bool fromStdin = !std::strcmp(paths[0], "-");
+  FILE* in = fromStdin ? stdin : OpenRegular(paths[0]);
+  if (in == nullptr) return 1;
+  const bool toStdout = !std::strcmp(paths[1], "-");
+  FILE* out = toStdout ? stdout : std::fopen(paths[1], "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "mkdist lh5 decode: %s: cannot create: %s\n", paths[1], std::strerror(errno));
+    if (!fromStdin) std::fclose(in);
+    return 1;
+  }
+
+  std::vector<uint8_t> input(kInputSize), output(kOutputSize);
+  uint8_t* crcTable = inst::MakeCrc16Table();
   inst::LzhDecoder* decoder = nullptr;
-  if (inst::CreateDecoder(&decoder) != inst::kLzhOk) {
+  if (crcTable == nullptr || inst::CreateDecoder(&decoder) != inst::kLzhOk) {
     std::fprintf(stderr, "mkdist lh5 decode: out of memory\n");
     return 1;
   }
-  inst::ByteRange input{packed.data(), packed.data() + packed.size(), 0};
-  size_t done = 0;
+  size_t at = 0, filled = 0, produced = 0;
+  bool inputEnded = false;
+  bool readFailed = false;
+  bool writeFailed = false;
+  uint16_t crc = 0;
+  uint64_t remaining = size;
+  uint64_t done = 0;
   int result = inst::kLzhOk;
-  while (done < unpacked.size() && result == inst::kLzhOk) {
-    const size_t want = std::min<size_t>(unpacked.size() - done, inst::kLzhWindowSize);
-    inst::ByteRange output{unpacked.data() + done, unpacked.data() + done + want, 0};
-    result = inst::DecodeChunk(decoder, &input, &output);
-    if (result == inst::kLzhOk) done += want;
+  while (remaining > 0 && result == inst::kLzhOk && !writeFailed) {
+    if (filled - at < kLookAhead && !inputEnded) {
+      std::memmove(input.data(), input.data() + at, filled - at);
+      filled -= at;
+      at = 0;
+      while (filled < kInputSize && !inputEnded) {
+        const size_t got = std::fread(input.data() + filled, 1, kInputSize - filled, in);
+        filled += got;
+        if (got == 0) {
+          inputEnded = true;
+          readFailed = std::ferror(in) != 0;
+        }
+      }
+    }
+    const size_t window = remaining < static_cast<uint64_t>(inst::kLzhWindowSize) ? static_cast<size_t>(remaining)
+                                                                                  : inst::kLzhWindowSize;
+    inst::ByteRange inRange{input.data() + at, input.data() + filled, 0};
+    inst::ByteRange outRange{output.data() + produced, output.data() + produced + window, 0};
+    result = inst::DecodeChunk(decoder, &inRange, &outRange);
+    at = static_cast<size_t>(inRange.next - input.data());
+    if (result == inst::kLzhOk && decoder->fillBits > 0 && !inputEnded) result = inst::kLzhPastEnd;
+    if (result != inst::kLzhOk) break;
+    if (expectedCrc >= 0) crc = inst::Crc16Update(crcTable, crc, output.data() + produced, window);
+    produced += window;
+    remaining -= window;
+    done += window;
+    if (produced == kOutputSize || remaining == 0) {
+      writeFailed = std::fwrite(output.data(), 1, produced, out) != produced;
+      produced = 0;
+    }
   }
   inst::DestroyDecoder(&decoder);
-  if (result != inst::kLzhOk) {
-    std::fprintf(stderr, "mkdist lh5 decode: %s: not -lh5- data: bad code table in the output window at byte %zu\n",
-                 Shown(paths[0]), done);
+  std::free(crcTable);
+  if (!fromStdin) std::fclose(in);
+  const int savedErrno = errno;
+  const bool closed = toStdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
+  if (readFailed) {
+    std::fprintf(stderr, "mkdist lh5 decode: %s: read error\n", Shown(paths[0]));
     return 1;
   }
-  return WriteAll(paths[1], unpacked) ? 0 : 1;
+  if (result != inst::kLzhOk) {
+    std::fprintf(stderr, "mkdist lh5 decode: %s: not -lh5- data: %s in the output window at byte %llu\n",
+                 Shown(paths[0]),
+                 result == inst::kLzhPastEnd ? "codes run past the end of the stream" : "bad code table",
+                 static_cast<unsigned long long>(done));
+    return 1;
+  }
+  if (writeFailed || !closed) {
+    std::fprintf(stderr, "mkdist lh5 decode: %s: write error: %s\n", toStdout ? "<stdout>" : paths[1],
+                 std::strerror(writeFailed ? savedErrno : errno));
+    return 1;
+  }
+  // The CRC as an LHA header states it: CRC-16/ARC; Crc16Update keeps it swapped.
+  const unsigned actual = static_cast<unsigned>(((crc & 0xFF) << 8) | (crc >> 8));
+  if (expectedCrc >= 0 && actual != static_cast<unsigned>(expectedCrc)) {
+    std::fprintf(stderr, "mkdist lh5 decode: %s: CRC-16 of the output is 0x%04X, not 0x%04lX\n", Shown(paths[0]),
+                 actual, expectedCrc);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace

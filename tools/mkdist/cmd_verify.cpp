@@ -66,13 +66,15 @@ int RunVerify(int argc, char** argv) {
     EngineRun run;
     run.installer = operands[0];
     run.dryRun = true;
+    // Names first: the engine models the destination too and would stop at
+    // the first clash in the installer's words, without naming the entries.
     const std::vector<std::string> nameFaults = InstallerNameFaults(run.installer, codePage);
-    const uint32_t entries = RunEngine(run);  // ends the process on damage
     if (!nameFaults.empty()) {
       std::string message;
       for (const std::string& fault : nameFaults) message += (message.empty() ? "" : "\n") + fault;
       Fail(message);
     }
+    const uint32_t entries = RunEngine(run);  // ends the process on damage
     if (!quiet) std::printf("%s: %u entries verified\n", Printable(run.installer).c_str(), entries);
     return kExitOk;
   });

@@ -580,7 +580,8 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
     // piece of the payload. An empty payload still gets volume 1.
     scratch->Rewind();
     const uint64_t piece = options.volumeSize - inst::kHeaderSize;
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(piece, 1 << 20)));
+    const size_t bufferSize = static_cast<size_t>(std::min<uint64_t>(piece, 1 << 20));
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferSize]);  // every byte is read into before use
     uint64_t left = summary.payloadBytes;
     do {
       ++summary.volumes;
@@ -593,9 +594,9 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
       uint64_t take = std::min(left, piece);
       left -= take;
       while (take > 0) {
-        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(take, buffer.size()));
-        if (std::fread(buffer.data(), 1, chunk, scratch->file()) != chunk) FailFile(scratch->path(), "read error");
-        volume.Write(buffer.data(), chunk);
+        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(take, bufferSize));
+        if (std::fread(buffer.get(), 1, chunk, scratch->file()) != chunk) FailFile(scratch->path(), "read error");
+        volume.Write(buffer.get(), chunk);
         take -= chunk;
       }
       volume.Commit();

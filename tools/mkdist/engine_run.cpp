@@ -1,9 +1,16 @@
 #include "engine_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "archive/extract.h"
+#include "archive/payload_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "name_rules.h"
@@ -66,10 +73,73 @@ void BreakBarLine() {
 // The installer cannot replace a read-only file (nor can Windows); the tool,
 // asked to extract again into the same folder, makes such a file writable
 // first. The file's own read-only bit is set again after writing.
+//
+// Nor does the tool write through a symbolic link that stands in a
+// destination: every folder below a destination folder that the engine
+// creates, writes in or deletes from must be a real folder. (The last
+// component needs no check: work files are created without following a link,
+// and renaming or deleting a name never follows one.)
 
 const inst::Platform* g_base = nullptr;
+std::vector<std::string> g_roots;  // the destination folders, as given
+std::string g_checkedFolder;       // the folder whose components were checked last
 
-bool ReplacingReplaceFile(const char* from, const char* to) {
+
+// The host form of a path the engine made: '\' becomes '/'.
+std::string HostForm(const char* path) {
+  std::string host(path);
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  return host;
+}
+
+// True when no folder between a destination folder and the last component of
+// path is a symbolic link (or anything but a folder that exists).
+bool FoldersAreReal(const char* path) {
+  const std::string host = HostForm(path);
+  const size_t last = host.find_last_of('/');
+  if (last == std::string::npos) return true;
+  const std::string folder = host.substr(0, last);
+  if (folder == g_checkedFolder) return true;
+  for (const std::string& rootGiven : g_roots) {
+    std::string root = HostForm(rootGiven.c_str());
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (folder.compare(0, root.size(), root) != 0) continue;
+    if (folder.size() > root.size() && folder[root.size()] != '/') continue;
+    for (size_t at = root.size() + 1; at <= folder.size(); ++at) {
+      if (at != folder.size() && folder[at] != '/') continue;
+      struct stat info;
+      if (lstat(folder.substr(0, at).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    }
+    g_checkedFolder = folder;
+    return true;
+  }
+  return true;  // not below a destination: the engine writes nothing there
+}
+
+void LinkRefused() { errno = ELOOP; }
+
+bool SafeMakeFolder(const char* path) {
+  if (!FoldersAreReal(path)) return LinkRefused(), false;
+  return g_base->MakeFolder(path);
+}
+bool SafeRemoveFolder(const char* path) {
+  if (!FoldersAreReal(path)) return LinkRefused(), false;
+  g_checkedFolder.clear();  // it may have been the folder checked last
+  return g_base->RemoveFolder(path);
+}
+bool SafeRemoveFile(const char* path) {
+  if (!FoldersAreReal(path)) return LinkRefused(), false;
+  return g_base->RemoveFile(path);
+}
+inst::PlatformFile* SafeCreateForWrite(const char* path) {
+  if (!FoldersAreReal(path)) return LinkRefused(), nullptr;
+  return g_base->CreateForWrite(path);
+}
+
+bool SafeReplaceFile(const char* from, const char* to) {
+  if (!FoldersAreReal(to)) return LinkRefused(), false;
   if (g_base->ReplaceFile(from, to)) return true;
   const int32_t attributes = g_base->QueryAttributes(to);
   if (attributes == -1 || (attributes & (inst::kAttrDirectory | inst::kAttrReadOnly)) != inst::kAttrReadOnly) {
@@ -81,27 +151,149 @@ bool ReplacingReplaceFile(const char* from, const char* to) {
 
 // --------------------------------------------------------- dry-run table
 //
-// Writes go to a sink, folders and deletions succeed without touching the
-// disk, so the engine runs every check and decode and changes nothing. The
-// payload is still read through the real files.
+// Writes go to a sink and the destination is a model in memory: the folders
+// and files that the entries so far would have made, by name without regard
+// to letter case, as on Windows. So the engine runs every check and decode,
+// changes nothing, and still meets what the installer would meet on an empty
+// destination: an entry "a" followed by "a\b" finds a file where a folder
+// belongs, "a\b" followed by "a" a folder where a file belongs. The payload
+// is still read through the real files.
 
 char g_sinkTag;
 inst::PlatformFile* const kSink = reinterpret_cast<inst::PlatformFile*>(&g_sinkTag);
 
-int32_t DryQueryAttributes(const char*) { return static_cast<int32_t>(inst::kAttrDirectory); }
+std::set<std::string> g_modelFolders;  // keys: upper case, '\' separators
+std::set<std::string> g_modelFiles;
+
+std::string ModelKey(const char* path) {
+  std::string key(path);
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  while (key.size() > 1 && key.back() == '\\') key.pop_back();
+  return key;
+}
+
+int32_t DryQueryAttributes(const char* path) {
+  const std::string key = ModelKey(path);
+  if (g_modelFolders.count(key)) return static_cast<int32_t>(inst::kAttrDirectory);
+  if (g_modelFiles.count(key)) return static_cast<int32_t>(inst::kAttrArchive);
+  return -1;
+}
 bool DryChangeAttributes(const char*, uint32_t) { return true; }
-bool DrySucceed(const char*) { return true; }
+bool DryMakeFolder(const char* path) {
+  const std::string key = ModelKey(path);
+  if (g_modelFiles.count(key)) return false;
+  g_modelFolders.insert(key);
+  return true;
+}
+bool DryRemoveFolder(const char* path) {
+  const std::string key = ModelKey(path);
+  if (!g_modelFolders.count(key)) return false;
+  // Only an empty folder goes.
+  const std::string prefix = key + "\\";
+  auto child = [&](const std::set<std::string>& names) {
+    auto it = names.lower_bound(prefix);
+    return it != names.end() && it->compare(0, prefix.size(), prefix) == 0;
+  };
+  if (child(g_modelFolders) || child(g_modelFiles)) return false;
+  g_modelFolders.erase(key);
+  return true;
+}
+bool DryRemoveFile(const char* path) { return g_modelFiles.erase(ModelKey(path)) > 0; }
 inst::PlatformFile* DryCreateForWrite(const char*) { return kSink; }
 size_t DryWrite(inst::PlatformFile* file, const void* buffer, size_t bytes) {
   return file == kSink ? bytes : g_base->Write(file, buffer, bytes);
 }
 bool DryClose(inst::PlatformFile* file) { return file == kSink || g_base->Close(file); }
-bool DryReplaceFile(const char*, const char*) { return true; }
+bool DryReplaceFile(const char*, const char* to) {
+  const std::string key = ModelKey(to);
+  if (g_modelFolders.count(key)) return false;
+  g_modelFiles.insert(key);
+  return true;
+}
 bool DryGetWriteTime(const char*, int64_t*) { return false; }
 bool DrySetFileTimes(const char*, int64_t) { return true; }
 inst::PlatformFind* DryListFirst(const char*, inst::FoundFile*) { return nullptr; }
 
 inst::Platform g_engineTable;
+
+// ------------------------------------------------------------ entry totals
+
+struct Totals {
+  uint32_t entries = 0;
+  uint64_t unpacked = 0;
+  uint64_t packed = 0;
+  uint64_t records = 0;
+  uint64_t folderFiles[inst::kHeaderFolderCount] = {};
+  uint64_t folderUnpacked[inst::kHeaderFolderCount] = {};
+};
+Totals g_totals;
+
+void CountEntry(const inst::EntryRecord& entry) {
+  ++g_totals.entries;
+  g_totals.unpacked += entry.UnpackedSize;
+  g_totals.packed += entry.PackedSize;
+  g_totals.records += entry.RecordLength;
+  g_totals.folderFiles[entry.FolderIndex] += 1;
+  g_totals.folderUnpacked[entry.FolderIndex] += entry.UnpackedSize;
+}
+
+// What the installer relies on but never checks: the header's totals agree
+// with one another and with the entries, and nothing follows the last entry
+// (FileCount too small would leave entries unread). Each fault is a line.
+std::vector<std::string> CheckWholeDistribution(const inst::DistributionHeader& header) {
+  std::vector<std::string> faults;
+  auto compare = [&](const std::string& what, uint64_t headerValue, uint64_t entriesValue) {
+    if (headerValue != entriesValue) {
+      faults.push_back("header " + what + " is " + std::to_string(headerValue) + ", the entries make " +
+                       std::to_string(entriesValue));
+    }
+  };
+  uint64_t folderFiles = 0;
+  uint64_t folderUnpacked = 0;
+  for (int i = 0; i < inst::kHeaderFolderCount; ++i) {
+    folderFiles += header.FolderFileCount[i];
+    folderUnpacked += header.FolderUnpackedSize[i];
+    compare("FolderFileCount[" + std::to_string(i) + "]", header.FolderFileCount[i], g_totals.folderFiles[i]);
+    compare("FolderUnpackedSize[" + std::to_string(i) + "]", header.FolderUnpackedSize[i],
+            g_totals.folderUnpacked[i]);
+  }
+  if (folderFiles != header.FileCount) {
+    faults.push_back("header FileCount " + std::to_string(header.FileCount) + " differs from the sum of FolderFileCount, " +
+                     std::to_string(folderFiles));
+  }
+  if (folderUnpacked != header.TotalUnpackedSize) {
+    faults.push_back("header TotalUnpackedSize " + std::to_string(header.TotalUnpackedSize) +
+                     " differs from the sum of FolderUnpackedSize, " + std::to_string(folderUnpacked));
+  }
+  compare("TotalUnpackedSize", header.TotalUnpackedSize, g_totals.unpacked);
+  compare("TotalPackedSize", header.TotalPackedSize, g_totals.packed);
+  compare("TotalRecordSize", header.TotalRecordSize, g_totals.records);
+
+  // Trailing bytes: the open file (the installer's, or the last volume) must
+  // be at its end, and a diskette set must have no further volume.
+  uint64_t trailing = 0;
+  if (inst::g_install.ProgramFile != nullptr) {
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = inst::Sys().Read(inst::g_install.ProgramFile, buffer, sizeof buffer)) > 0) trailing += n;
+  }
+  if (trailing > 0) {
+    faults.push_back(std::to_string(trailing) + " bytes follow the last of the header's " +
+                     std::to_string(header.FileCount) + " entries");
+  }
+  if (header.VolumeNumber != inst::kSingleFileVolume) {
+    const int32_t next = inst::VolumeCounter() + 1;
+    char name[inst::kPathBufferSize];
+    inst::MakeVolumeName(inst::g_install.SourceDrive, next, name, sizeof name);
+    if (inst::Sys().QueryAttributes(name) != -1) {
+      faults.push_back("volume " + std::to_string(next) + " follows the volume that holds the last entry");
+    }
+  }
+  return faults;
+}
 
 }  // namespace
 
@@ -110,11 +302,13 @@ uint32_t RunEngine(const EngineRun& run) {
   g_engineTable = inst::Sys();  // the tool table: reports and exits
   g_base = &inst::Sys();
   if (run.dryRun) {
+    g_modelFolders.clear();
+    g_modelFiles.clear();
     g_engineTable.QueryAttributes = DryQueryAttributes;
     g_engineTable.ChangeAttributes = DryChangeAttributes;
-    g_engineTable.MakeFolder = DrySucceed;
-    g_engineTable.RemoveFolder = DrySucceed;
-    g_engineTable.RemoveFile = DrySucceed;
+    g_engineTable.MakeFolder = DryMakeFolder;
+    g_engineTable.RemoveFolder = DryRemoveFolder;
+    g_engineTable.RemoveFile = DryRemoveFile;
     g_engineTable.CreateForWrite = DryCreateForWrite;
     g_engineTable.Write = DryWrite;
     g_engineTable.Close = DryClose;
@@ -123,7 +317,14 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.SetFileTimes = DrySetFileTimes;
     g_engineTable.ListFirst = DryListFirst;
   } else {
-    g_engineTable.ReplaceFile = ReplacingReplaceFile;
+    g_roots.clear();
+    for (const FolderArg& folder : run.folders) g_roots.push_back(folder.dir);
+    g_checkedFolder.clear();
+    g_engineTable.MakeFolder = SafeMakeFolder;
+    g_engineTable.RemoveFolder = SafeRemoveFolder;
+    g_engineTable.RemoveFile = SafeRemoveFile;
+    g_engineTable.CreateForWrite = SafeCreateForWrite;
+    g_engineTable.ReplaceFile = SafeReplaceFile;
   }
   if (run.progress) {
     SetBeforeReport(BreakBarLine);
@@ -144,7 +345,10 @@ uint32_t RunEngine(const EngineRun& run) {
 
   for (int i = 0; i < inst::kFolderCount; ++i) {
     inst::g_install.ComponentSelected[i] = run.dryRun ? 1 : 0;
-    std::strcpy(inst::g_install.DestFolders[i], run.dryRun ? "verify" : "");
+    // verify: a folder of its own for each index, existing in the model.
+    std::snprintf(inst::g_install.DestFolders[i], sizeof inst::g_install.DestFolders[i], "%s",
+                  run.dryRun ? ("verify" + std::to_string(i)).c_str() : "");
+    if (run.dryRun) g_modelFolders.insert(ModelKey(inst::g_install.DestFolders[i]));
   }
   for (const FolderArg& folder : run.folders) {
     // The engine joins folder, separator and entry name in a 260-byte buffer.
@@ -166,8 +370,19 @@ uint32_t RunEngine(const EngineRun& run) {
   options.PurgeMask = 0;  // never delete same-named files in a user's folders
   options.KeepNewer = false;
   options.DriverFolderFilter = false;
+  g_totals = Totals{};
+  options.EntryDone = CountEntry;
   inst::SetPlatform(&g_engineTable);
   inst::ExtractFiles(options);
+  if (run.dryRun) {
+    const std::vector<std::string> faults = CheckWholeDistribution(opened.header);
+    if (!faults.empty()) {
+      std::string text;
+      for (const std::string& fault : faults) text += (text.empty() ? "" : "; ") + fault;
+      CloseDistribution();
+      FailFile(run.installer, text);
+    }
+  }
   CloseDistribution();
   return opened.header.FileCount;
 }

@@ -91,7 +91,7 @@ OpenedDistribution OpenDistribution(const std::string& path) {
   inst::PlatformFile* file = inst::Sys().OpenRead(path.c_str());
   if (!file) FailFile(path, errno == EINVAL ? "not a regular file" : "cannot open: " + ErrnoText());
   OpenedDistribution opened{};
-  const inst::LocateResult result = inst::FindDistribution(file, &opened.header, &opened.headerOffset);
+  const inst::LocateResult result = inst::FindDistribution(file, &opened.header, &opened.headerOffset, inst::g_install.HeaderBytes);
   if (result != inst::LocateResult::kFound) {
     inst::Sys().Close(file);
     const std::string text = inst::LocateFailureText(result);

@@ -1,0 +1,17 @@
+// The driver step's page: the manual instructions, when there are any.
+#include "core/page_result.h"
+#include "pages/pages.h"
+#include "steps/driver_step.h"
+#include "text/text.h"
+
+namespace inst {
+
+int InstallDriverStep() {
+  char* manual = InstallDriver();
+  if (!manual) return kPageNext;
+  int result = ShowMessagePage("INSTALLBACKNEXT", manual);
+  FreeAndClear(&manual);
+  return result;
+}
+
+}  // namespace inst
