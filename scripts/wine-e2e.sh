@@ -11,6 +11,8 @@
 #   e2e_run_stub EXE [ARGS]   copies EXE into the prefix (C:\e2e\) and starts it
 #                             in the background; E2E_STUB_PID
 #   e2e_robot ARGS...         runs the robot; its lines on stdout
+#   e2e_robot_serve           one robot for the calls that follow (e2e_end_case
+#                             ends it); without it each call starts a robot
 #   e2e_expect_message TEXT   waits for a message box and compares its text
 #                             (TEXT escaped as the robot prints it: "\n" for newline)
 #   e2e_click_ok              presses OK in the message box
@@ -122,6 +124,7 @@ e2e_start_owned() {
 
 e2e_stop() {
   [ -n "${E2E_DIR:-}" ] || return 0
+  e2e_robot_unserve
   if [ -d "$E2E_DIR/prefix" ]; then
     WINEPREFIX="$E2E_DIR/prefix" wineserver -k >/dev/null 2>&1
     WINEPREFIX="$E2E_DIR/prefix" timeout 20 wineserver -w >/dev/null 2>&1
@@ -182,7 +185,11 @@ e2e_run_stub() {
   local dir="$WINEPREFIX/drive_c/e2e"
   mkdir -p "$dir" && cp "$exe" "$dir/setup.exe" || return 1
   E2E_STUB_LOG="$E2E_ARTIFACTS/$(basename "$exe" .exe).log"
-  (cd "$dir" && exec wine 'C:\e2e\setup.exe' "$@" </dev/null >"$E2E_STUB_LOG" 2>&1) &
+  (
+    # The installer (and what it starts) must not hold the robot's FIFO open.
+    [ -n "${E2E_ROBOT_FD:-}" ] && exec {E2E_ROBOT_FD}>&-
+    cd "$dir" && exec wine 'C:\e2e\setup.exe' "$@" </dev/null >"$E2E_STUB_LOG" 2>&1
+  ) &
   E2E_STUB_PID=$!
   E2E_STUB_EXIT=
   e2e_log "started $(basename "$exe") as pid $E2E_STUB_PID"
@@ -192,6 +199,10 @@ e2e_robot() {
   if [ -z "${E2E_ROBOT:-}" ] || [ ! -f "$E2E_ROBOT" ]; then
     e2e_fail "no robot (E2E_ROBOT=${E2E_ROBOT:-})"
     return 1
+  fi
+  if [ -n "${E2E_ROBOT_FD:-}" ]; then
+    e2e_robot_ask "$@"
+    return
   fi
   # The robot writes to a file, not to the caller's pipe: a wineserver or
   # helper process that Wine starts on the way would inherit the pipe and keep
@@ -205,6 +216,61 @@ e2e_robot() {
   cat "$out"
   rm -f "$out"
   return $status
+}
+
+# One robot for a whole case ("robot serve"): every e2e_robot call of this
+# shell and its subshells goes to it, one at a time, through a FIFO; the
+# answers gather in one file. Starting a Wine process takes seconds on a busy
+# machine, so this saves most of a case's time. Without it (the server was
+# not started or is gone) each call starts its own robot.
+e2e_robot_serve() {
+  local fifo="$E2E_DIR/robot.in"
+  E2E_ROBOT_OUT="$E2E_DIR/robot.answers"
+  rm -f "$fifo"
+  mkfifo "$fifo" || return 1
+  : >"$E2E_ROBOT_OUT"
+  # The robot opens the FIFO for reading while this shell opens it for
+  # writing; neither open returns before the other.
+  wine "$E2E_ROBOT" serve <"$fifo" >>"$E2E_ROBOT_OUT" 2>>"$E2E_DIR/robot.err" &
+  E2E_ROBOT_PID=$!
+  exec {E2E_ROBOT_FD}>"$fifo"
+  export E2E_ROBOT_OUT
+}
+
+# Closes the robot's input and ends it (programs that Wine started meanwhile
+# may hold the FIFO open, so the robot need not see the end of its input).
+e2e_robot_unserve() {
+  if [ -n "${E2E_ROBOT_FD:-}" ]; then
+    exec {E2E_ROBOT_FD}>&-
+    E2E_ROBOT_FD=
+    kill "$E2E_ROBOT_PID" 2>/dev/null
+    wait "$E2E_ROBOT_PID" 2>/dev/null
+  fi
+  return 0
+}
+
+# A request to the serving robot: the arguments joined by the unit separator
+# on one line; the answer is everything up to its "END status=N" line.
+e2e_robot_ask() {
+  local start arg line='' sep=$'\x1f' first=1 answer status _
+  start=$(stat -c %s "$E2E_ROBOT_OUT") || return 1
+  for arg in "$@"; do
+    if [ "$first" = 1 ]; then line=$arg first=0; else line="$line$sep$arg"; fi
+  done
+  printf '%s\n' "$line" >&"$E2E_ROBOT_FD" || { e2e_fail "the robot does not listen"; return 1; }
+  # Every command ends within its own time limit; 90 s bounds a hung robot.
+  for _ in $(seq 1 1800); do
+    answer=$(tail -c +"$((start + 1))" "$E2E_ROBOT_OUT")
+    if [[ "$answer" == *$'\n'"END status="* || "$answer" == "END status="* ]]; then
+      status=$(printf '%s\n' "$answer" | sed -n 's/^END status=\([0-9]*\)$/\1/p' | tail -1)
+      printf '%s\n' "$answer" | sed '/^END status=[0-9]*$/d'
+      return "${status:-2}"
+    fi
+    kill -0 "$E2E_ROBOT_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  e2e_fail "the robot gave no answer to: $*"
+  return 2
 }
 
 e2e_stub_running() { [ -n "${E2E_STUB_PID:-}" ] && kill -0 "$E2E_STUB_PID" 2>/dev/null; }
@@ -271,6 +337,7 @@ e2e_wait_stub_exit() {
 
 # Leaves the prefix empty for the next case, whatever this one left running.
 e2e_end_case() {
+  e2e_robot_unserve
   if e2e_stub_running; then
     kill "$E2E_STUB_PID" 2>/dev/null
   fi

@@ -57,6 +57,9 @@ else
   e2e_start_owned || exit 1
 fi
 
+# A robot that went away makes a write to its FIFO fail instead of ending us.
+trap '' PIPE
+
 fixtures="$E2E_DIR/fixtures"
 mkdir -p "$fixtures"
 
@@ -220,6 +223,7 @@ for name in "${cases[@]}"; do
   rm -f "$E2E_ARTIFACTS/$name"*.png "$E2E_ARTIFACTS/$name"*.log
   e2e_log "case $name"
   E2E_CASE=$name PAGE_SEQ=0 PAGE_LEFT='' PAGE_TRAIL='' PAGE_HWND=''
+  e2e_robot_serve || e2e_log "no serving robot: one robot per call"
   if "case_$name"; then
     e2e_log "case $name: PASS"
   else

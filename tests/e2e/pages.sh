@@ -164,8 +164,11 @@ page_screenshot() { # NAME
 
 page_take_dump() { # DUMP
   PAGE_DUMP=$1
-  PAGE_HWND=$(printf '%s\n' "$PAGE_DUMP" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
-  PAGE_RECT=$(printf '%s\n' "$PAGE_DUMP" | sed -n '1s/^WINDOW .* rect=\([-0-9,]*\) .*/\1/p')
+  # The first window of the output (a chained click may come before it).
+  local window
+  window=$(printf '%s\n' "$PAGE_DUMP" | grep -m1 '^WINDOW ')
+  PAGE_HWND=$(printf '%s\n' "$window" | sed -n 's/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
+  PAGE_RECT=$(printf '%s\n' "$window" | sed -n 's/^WINDOW .* rect=\([-0-9,]*\) .*/\1/p')
   PAGE_TEMPLATE=$(printf '%s\n' "$PAGE_DUMP" | sed -n 's/^PAGE template=//p')
 }
 

@@ -303,3 +303,279 @@ case_both_cleared() {
   run_to_end without-sdk || return 1
   check_nothing_installed
 }
+
+# Back from every page that has it: the component page shows itself again
+# with the stored choices (a cleared box comes back checked), each folder
+# page leads back to the component page without keeping what was typed. The
+# administrator notice, where it shows, leads back to the welcome page. The
+# run then ends with Cancel and Yes; nothing is installed.
+case_back_navigation() {
+  local sdk dll
+  sdk=$(default_sdk_folder) dll=$(default_dll_folder)
+  sample_reset && sample_start || return 1
+  check_welcome || return 1
+  page_next || return 1
+  if [ "$(fact admin)" != 1 ]; then
+    check_admin_notice || return 1
+    page_back || return 1
+    check_welcome || return 1
+    page_next || return 1
+    check_admin_notice || return 1
+    page_next || return 1
+  fi
+  check_licence || return 1
+  page_press 1 || return 1
+  check_components 1 1 || return 1
+  page_press 108 || return 1
+  page_back || return 1
+  check_components 1 1 || return 1
+  page_next || return 1
+  check_folder sdk "$sdk" || return 1
+  set_folder_text 'C:\Elsewhere' || return 1
+  page_back || return 1
+  check_components 1 1 || return 1
+  page_next || return 1
+  check_folder sdk "$sdk" || return 1
+  page_next || return 1
+  check_folder dll "$dll" || return 1
+  set_folder_text 'C:\Elsewhere' || return 1
+  page_back || return 1
+  check_components 1 1 || return 1
+  page_next || return 1
+  check_folder sdk "$sdk" || return 1
+  page_next || return 1
+  check_folder dll "$dll" || return 1
+  e2e_cancel_page_yes || return 1
+  check_exit_zero || return 1
+  check_nothing_installed
+}
+
+# Types into the folder box of the page in hand; the page hears of it
+# (EN_CHANGE) and keeps Next enabled for a non-empty text.
+set_folder_text() { # TEXT
+  local out
+  out=$(e2e_robot set-text --hwnd "$PAGE_HWND" --id 101 --text "$1")
+  printf '%s\n' "$out" | grep -q '^SET ' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "could not type $1"; return 1; }
+  page_refresh || return 1
+  page_expect_text 101 "$1" || return 1
+  page_expect_attr 103 enabled 1
+}
+
+# Cancel on the page in hand, then Yes.
+e2e_cancel_page_yes() {
+  page_press 2 || return 1
+  answer_terminate terminate-question Yes
+}
+
+# Asks to terminate on the page in hand by WAY (cancel: the Cancel button,
+# esc: the Esc key, close: the close box), answers No, and checks that the
+# page is still there, unchanged.
+refuse_terminate() { # WAY
+  local out before=$PAGE_DUMP
+  case $1 in
+    cancel) out=$(e2e_robot click --hwnd "$PAGE_HWND" --id 2) ;;
+    esc) out=$(e2e_robot key --hwnd "$PAGE_HWND" --key esc) ;;
+    close) out=$(e2e_robot close-box --hwnd "$PAGE_HWND") ;;
+  esac
+  printf '%s\n' "$out" | grep -qE '^(CLICKED|KEY|CLOSED) ' ||
+    { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "could not ask to terminate with $1"; return 1; }
+  answer_terminate "terminate-$1-no" No || return 1
+  page_refresh || return 1
+  # The same page with the same texts and states (the focus may move).
+  [ "$(printf '%s\n' "$PAGE_DUMP" | grep -v '^FOCUS ')" = "$(printf '%s\n' "$before" | grep -v '^FOCUS ')" ] || {
+    diff <(printf '%s\n' "$before") <(printf '%s\n' "$PAGE_DUMP") >&2
+    e2e_fail "the $PAGE_TEMPLATE page changed after No"
+    return 1
+  }
+}
+
+# Cancel with No, then with Yes, asked in each way on different pages: the
+# pages stay as they were after No; after Yes the installer ends at once
+# with exit code 0, having installed nothing.
+case_cancel_page() {
+  sample_reset && sample_start || return 1
+  check_welcome || return 1
+  refuse_terminate cancel || return 1
+  refuse_terminate esc || return 1
+  refuse_terminate close || return 1
+  page_next || return 1
+  if [ "$(fact admin)" != 1 ]; then
+    check_admin_notice || return 1
+    page_next || return 1
+  fi
+  check_licence || return 1
+  refuse_terminate cancel || return 1
+  refuse_terminate close || return 1
+  page_press 1 || return 1
+  check_components 1 1 || return 1
+  refuse_terminate esc || return 1
+  page_next || return 1
+  check_folder sdk "$(default_sdk_folder)" || return 1
+  refuse_terminate close || return 1
+  page_press 2 || return 1
+  answer_terminate terminate-yes Yes || return 1
+  check_exit_zero || return 1
+  check_nothing_installed
+}
+
+# Cancel while the files are written: No lets the extraction go on, Yes ends
+# the installer at once (exit code 0): no program group, no install record.
+# The robot that presses Cancel is already waiting when Next starts the
+# extraction, and the second Cancel follows the No within one robot run.
+case_cancel_extraction() {
+  local sdk dll out box
+  sdk=$(default_sdk_folder) dll=$(default_dll_folder)
+  sample_reset && sample_start || return 1
+  run_default_pages "$sdk" "$dll" || return 1
+  out=$(e2e_robot click --hwnd "$PAGE_HWND" --id 103 \
+    --then click --template INSTALLFILES --has-id 104 --id 2 --timeout 30000)
+  printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+  [ "$(printf '%s\n' "$out" | grep -c '^CLICKED ')" = 2 ] || { e2e_fail "could not press Cancel during the extraction"; return 1; }
+  PAGE_LEFT=$PAGE_HWND
+  out=$(e2e_robot page --template INSTALLFILES --has-id 104 --timeout 5000)
+  page_take_dump "$out"
+  page_expect_text 104 "$TEXT_PROGRESS_FILES" || return 1
+  out=$(e2e_robot message --has-button Yes --timeout 30000)
+  printf '%s\n' "$out" | grep -q "^MESSAGE text=$TEXT_TERMINATE\$" ||
+    { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "no question after Cancel"; return 1; }
+  box=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
+  PAGE_RECT=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW .* rect=\([-0-9,]*\) .*/\1/p')
+  page_screenshot terminate-during-extraction || return 1
+  # No, and at once Cancel again on the progress page, which is still there.
+  out=$(e2e_robot click --hwnd "$box" --button No --then wait-gone --hwnd "$box" \
+    --then click --hwnd "$PAGE_HWND" --id 2 --timeout 2000)
+  printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+  [ "$(printf '%s\n' "$out" | grep -c '^CLICKED ')" = 2 ] || { e2e_fail "the extraction ended before the second Cancel"; return 1; }
+  answer_terminate terminate-yes Yes || return 1
+  check_exit_zero || return 1
+  check_no_group || return 1
+  [ ! -e "$(host_path "$sdk")/install.ini" ] || { e2e_fail "an install record was written"; return 1; }
+}
+
+# An installation folder that exists already: the warning names it; Back
+# leads to the component page, Next again to the warning, then on to the end.
+case_existing_folder() {
+  local sdk dll
+  sdk=$(default_sdk_folder) dll=$(default_dll_folder)
+  sample_reset || return 1
+  mkdir -p "$(host_path "$sdk")" || return 1
+  sample_start || return 1
+  run_default_pages "$sdk" "$dll" existing || return 1
+  page_back || return 1
+  check_components 1 1 || return 1
+  page_next || return 1
+  check_folder sdk "$sdk" || return 1
+  page_next || return 1
+  check_folder dll "$dll" || return 1
+  page_next || return 1
+  check_existing_folder "$sdk" || return 1
+  run_to_end with-sdk || return 1
+  check_default_result "$sdk" "$dll" 1
+}
+
+# Both folder options: the folder pages propose them, the files go there, the
+# shortcuts work in the given folder.
+case_command_line() {
+  local sdk='C:\Other SDK' dll='C:\DLLs'
+  sample_reset && sample_start -KESTOSDK "$sdk" -KESTODLL "$dll" || return 1
+  run_default_pages "$sdk" "$dll" || return 1
+  run_to_end with-sdk || return 1
+  check_default_result "$sdk" "$dll" 1 || return 1
+  [ ! -e "$(host_path "$(default_sdk_folder)")" ] || { e2e_fail "the default folder was made too"; return 1; }
+  check_dll_absent "$(default_dll_folder)"
+}
+
+# A second installation into the same folder: the warning shows, the
+# shortcuts are replaced (still 19, no numbered names, written anew) and the
+# record gets a second set of lines.
+case_second_install() {
+  local sdk dll stamp
+  sdk=$(default_sdk_folder) dll=$(default_dll_folder)
+  sample_reset && sample_start || return 1
+  run_default_pages "$sdk" "$dll" || return 1
+  run_to_end with-sdk || return 1
+  check_default_result "$sdk" "$dll" 1 || return 1
+  stamp="$E2E_DIR/first-install.stamp"
+  touch "$stamp"
+  sleep 1
+  e2e_end_case
+  e2e_robot_serve || return 1
+  PAGE_LEFT=''
+  sample_start || return 1
+  run_default_pages "$sdk" "$dll" existing || return 1
+  run_to_end with-sdk || return 1
+  check_default_result "$sdk" "$dll" 2 || return 1
+  local old
+  old=$(find "$(host_path "$(group_folder)")" -name '*.lnk' ! -newer "$stamp" | wc -l)
+  [ "$old" = 0 ] || { e2e_fail "$old shortcuts were not written anew"; return 1; }
+}
+
+# Save on the licence page: the save dialog with its title, a file name typed,
+# Save; the file holds the agreement byte for byte (7,263 bytes, CR LF line
+# ends as shown). Enter also saves (Save is the default button); Cancel in the
+# save dialog changes nothing. Then Accept leads on, and Cancel ends the run.
+case_licence_save() {
+  local saved='C:\e2e\saved\licence.txt' out dialog
+  sample_reset || return 1
+  mkdir -p "$(host_path 'C:\e2e\saved')" || return 1
+  sample_start || return 1
+  check_welcome || return 1
+  page_next || return 1
+  if [ "$(fact admin)" != 1 ]; then
+    check_admin_notice || return 1
+    page_next || return 1
+  fi
+  check_licence || return 1
+  local licence=$PAGE_HWND
+  page_press 123 || return 1
+  save_dialog_type "$saved" || return 1
+  out=$(e2e_robot click --hwnd "$SAVE_DIALOG" --id 1 --then wait-gone --hwnd "$SAVE_DIALOG" --timeout 10000)
+  printf '%s\n' "$out" | grep -q '^GONE' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "the save dialog stayed"; return 1; }
+  local file
+  file=$(host_path "$saved")
+  for _ in $(seq 1 20); do [ -s "$file" ] && break; sleep 0.2; done
+  [ -f "$file" ] || { e2e_fail "nothing saved at $saved"; return 1; }
+  [ "$(stat -c %s "$file")" = 7263 ] || { e2e_fail "the saved agreement has $(stat -c %s "$file") bytes, wanted 7263"; return 1; }
+  cmp "$E2E_LICENCE_FILE" "$file" >&2 || { e2e_fail "the saved agreement differs from the one shown"; return 1; }
+  e2e_log "saved agreement: 7263 bytes, equal to $E2E_LICENCE_FILE"
+  # Enter on the page saves again: the dialog comes back; its Cancel does nothing.
+  PAGE_HWND=$licence
+  page_refresh || return 1
+  out=$(e2e_robot key --hwnd "$PAGE_HWND" --key enter)
+  printf '%s\n' "$out" | grep -q '^KEY ' || { e2e_fail "could not press Enter"; return 1; }
+  out=$(e2e_robot wait --caption 'Save License Agreement' --class '#32770' --timeout 20000)
+  dialog=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
+  [ -n "$dialog" ] || { e2e_fail "Enter did not open the save dialog"; return 1; }
+  out=$(e2e_robot click --hwnd "$dialog" --caption '' --id 2 --then wait-gone --hwnd "$dialog" --caption '' --timeout 10000)
+  printf '%s\n' "$out" | grep -q '^GONE' || { e2e_fail "the save dialog did not close on Cancel"; return 1; }
+  PAGE_HWND=$licence
+  page_refresh || return 1
+  page_expect_attr 1 enabled 1 || return 1
+  page_press 1 || return 1
+  check_components 1 1 || return 1
+  e2e_cancel_page_yes || return 1
+  check_exit_zero
+}
+
+# Waits for the save dialog, checks its title and filter, and types NAME
+# into its file name box. SAVE_DIALOG: the dialog.
+save_dialog_type() { # NAME
+  local out edit
+  out=$(e2e_robot dump --caption 'Save License Agreement' --class '#32770' --timeout 20000)
+  SAVE_DIALOG=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
+  if [ -z "$SAVE_DIALOG" ]; then
+    printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+    e2e_fail "no save dialog titled \"Save License Agreement\""
+    return 1
+  fi
+  PAGE_RECT=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW .* rect=\([-0-9,]*\) .*/\1/p')
+  page_screenshot save-dialog || return 1
+  printf '%s\n' "$out" | grep -q '^CONTROL .* class=ComboBox .* text=Text Files (\*\.txt)$' ||
+    e2e_log "the save dialog's type box does not show \"Text Files (*.txt)\" (not checked further)"
+  # The file name box: the dialog's first edit control (inside a combo box
+  # on newer dialogs).
+  edit=$(printf '%s\n' "$out" | sed -n 's/^CONTROL hwnd=[^ ]* id=\([0-9]*\) class=Edit .*/\1/p' | head -1)
+  [ -n "$edit" ] || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "no file name box in the save dialog"; return 1; }
+  out=$(e2e_robot set-text --hwnd "$SAVE_DIALOG" --caption '' --id "$edit" --text "$1")
+  printf '%s\n' "$out" | grep -q '^SET ' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "could not type the file name"; return 1; }
+}

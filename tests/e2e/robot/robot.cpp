@@ -22,6 +22,7 @@
 //   robot facts                       what the prefix says about itself
 //   robot resume    --tid N           lets a thread go that "page --suspend 1" stopped
 //   robot COMMAND ... --then COMMAND ...   runs the next when the one before succeeded
+//   robot serve                       takes command lines on its input (see Serve)
 //
 // QUERY: [--caption TEXT] [--class NAME] [--timeout MS] [--has-button TEXT]
 //        [--has-id N] [--template NAME] [--hwnd 0xH] [--not-hwnd 0xH]
@@ -32,7 +33,7 @@
 // such a button, --has-id windows with a control of that id, --template those
 // whose controls make that page template (below), --not-hwnd leaves one window
 // out (the page that was just left, while it is still going away), --hwnd
-// takes only that one. Only
+// takes only that one (whatever its caption, unless --caption is given). Only
 // visible windows count. The option --ansi (anywhere) reads texts through the
 // ANSI functions (WM_GETTEXT A, IShellLinkA) instead of the UTF-16 ones.
 //
@@ -104,6 +105,7 @@ bool gAnsi = false;  // --ansi: read texts through the ANSI functions
 
 struct Query {
   const wchar_t* caption = kDefaultCaption;
+  bool captionGiven = false;  // with --hwnd and no --caption, any caption
   const wchar_t* className = nullptr;  // null: any class
   DWORD timeoutMs = kDefaultTimeoutMs;
   const wchar_t* buttonText = nullptr;
@@ -298,7 +300,7 @@ bool Matches(HWND window, const Query& query) {
   if (window == query.notWindow) return false;
   if (query.window && window != query.window) return false;
   if (query.className && !ClassIs(window, query.className)) return false;
-  if (query.caption[0] != L'\0') {
+  if (query.caption[0] != L'\0' && (query.captionGiven || !query.window)) {
     // Top-level captions are stored by the system, so GetWindowText needs no
     // answer from the owning thread.
     wchar_t text[1024];
@@ -935,6 +937,7 @@ int RunCommand(wchar_t** argv, int first, int last) {
     long number = 0;
     if (std::wcscmp(option, L"--caption") == 0) {
       query.caption = value;
+      query.captionGiven = true;
     } else if (std::wcscmp(option, L"--class") == 0) {
       query.className = value;
     } else if (std::wcscmp(option, L"--timeout") == 0) {
@@ -1002,14 +1005,11 @@ int RunCommand(wchar_t** argv, int first, int last) {
 
 }  // namespace
 
-// Commands may be chained with "--then": each runs when the one before it
-// succeeded, without the time a new robot process takes to start (a page can
-// come and go in less).
-int wmain(int argc, wchar_t** argv) {
-  // Lines must reach a pipe in order and at once, even if the robot is killed,
-  // and end in '\n' alone, as the shell expects.
-  _setmode(_fileno(stdout), _O_BINARY);
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
+namespace {
+
+// Runs argv[1..argc) as commands chained with "--then"; argv is rearranged.
+int RunChain(int argc, wchar_t** argv) {
+  gAnsi = false;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--ansi") == 0) gAnsi = true;
   }
@@ -1028,4 +1028,60 @@ int wmain(int argc, wchar_t** argv) {
     first = last + 1;
   }
   return first == 1 ? Usage() : 0;
+}
+
+// The robot as a server: one request per line on standard input, its
+// arguments in UTF-8 separated by the unit separator (0x1F); the answer is
+// what the same command line would print, then "END status=N". A Wine
+// process takes long to start on a busy machine; one robot for a whole case
+// starts once. Ends at the end of its input.
+int Serve() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  static char line[65536];
+  static wchar_t wide[65536];
+  wchar_t* args[256];
+  size_t length = 0;
+  for (;;) {
+    char c = 0;
+    DWORD got = 0;
+    if (!ReadFile(input, &c, 1, &got, nullptr) || got == 0) return 0;
+    if (c != '\n') {
+      if (length + 1 < sizeof line) line[length++] = c;
+      continue;
+    }
+    line[length] = '\0';
+    length = 0;
+    const int units = MultiByteToWideChar(CP_UTF8, 0, line, -1, wide, 65536);
+    int count = 0;
+    args[count++] = const_cast<wchar_t*>(L"robot");
+    if (units > 1) {
+      wchar_t* start = wide;
+      for (wchar_t* p = wide;; ++p) {
+        if (*p == 0x1F || *p == L'\0') {
+          const bool end = *p == L'\0';
+          *p = L'\0';
+          if (count < 255) args[count++] = start;
+          if (end) break;
+          start = p + 1;
+        }
+      }
+    }
+    args[count] = nullptr;
+    const int status = RunChain(count, args);
+    std::printf("END status=%d\n", status);
+  }
+}
+
+}  // namespace
+
+// Commands may be chained with "--then": each runs when the one before it
+// succeeded, without the time a new robot process takes to start (a page can
+// come and go in less). "robot serve" takes command lines on its input.
+int wmain(int argc, wchar_t** argv) {
+  // Lines must reach a pipe in order and at once, even if the robot is killed,
+  // and end in '\n' alone, as the shell expects.
+  _setmode(_fileno(stdout), _O_BINARY);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (argc == 2 && std::wcscmp(argv[1], L"serve") == 0) return Serve();
+  return RunChain(argc, argv);
 }
