@@ -529,7 +529,7 @@ case_licence_save() {
   local licence=$PAGE_HWND
   page_press 123 || return 1
   save_dialog_type "$saved" || return 1
-  out=$(e2e_robot click --hwnd "$SAVE_DIALOG" --id 1 --then wait-gone --hwnd "$SAVE_DIALOG" --timeout 10000)
+  out=$(e2e_robot click --hwnd "$SAVE_DIALOG" --button Save --then wait-gone --hwnd "$SAVE_DIALOG" --timeout 10000)
   printf '%s\n' "$out" | grep -q '^GONE' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "the save dialog stayed"; return 1; }
   local file
   file=$(host_path "$saved")
