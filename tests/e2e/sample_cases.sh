@@ -114,7 +114,7 @@ check_dll_absent() { # FOLDER
   done
 }
 
-# The shortcuts of the group, as the spec of the product names them: one line
+# The shortcuts of the group, as the product defines them: one line
 # per shortcut, "file|target|arguments|workdir|description", sorted. NotePad
 # stands for whatever the shell resolves "NotePad" to (notepad.exe).
 expected_shortcuts() { # SDK_FOLDER
