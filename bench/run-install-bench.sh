@@ -64,7 +64,7 @@ build_installer "$work/small" "$work/small.exe"
 E2E_ARTIFACTS=$work/artifacts
 mkdir -p "$E2E_ARTIFACTS"
 cleanup() {
-  e2e_stop
+  e2e_stop || true
   rm -f "$work/big.exe" "$work/small.exe"
 }
 trap cleanup EXIT
@@ -76,7 +76,8 @@ field() { printf '%s\n' "$2" | sed -n "s/^$1//p" | head -1; }
 # Runs INSTALLER to "Install complete."; prints "LABEL peak_kib wall_s load".
 install_once() { # LABEL INSTALLER SOURCE
   local label=$1 installer=$2 source=$3 started=$SECONDS last='' out hwnd template peak='' pid step
-  local load_before load_after
+  local load_before load_after anon='' filed='' command=''
+  mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   e2e_run_stub "$installer" 2>/dev/null
   pid=$E2E_STUB_PID
@@ -97,6 +98,9 @@ install_once() { # LABEL INSTALLER SOURCE
         fi
         # The process is still there: its peak so far is the run's peak.
         peak=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$pid/status")
+        anon=$(sed -n 's/^RssAnon:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$pid/status")
+        filed=$(sed -n 's/^RssFile:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$pid/status")
+        command=$(tr '\0' ' ' <"/proc/$pid/cmdline")
         e2e_robot click --hwnd "$hwnd" --id 1 --timeout 5000 >/dev/null
         break
         ;;
@@ -117,12 +121,15 @@ install_once() { # LABEL INSTALLER SOURCE
     return 1
   fi
   rm -f "$installed"
-  printf '%-28s %10.1f %8d   %s -> %s\n' "$label" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$((SECONDS - started))" \
-    "$load_before" "$load_after"
+  printf '%-24s %8s %8s %8s %7d   %s -> %s\n' "$label" "$(mib "$peak")" "$(mib "$anon")" "$(mib "$filed")" \
+    "$((SECONDS - started))" "$load_before" "$load_after"
+  echo "  (process: $command)" >&2
 }
 
 echo "installer: $(basename "$stub") (win64) under $(wine --version 2>/dev/null); $(nproc) CPUs"
-printf '%-28s %10s %8s   %s\n' run 'peak MiB' 'wall s' 'load average (1, 5, 15 min) before -> after'
+# peak: VmHWM; anon and file: the resident heap/stack and mapped files
+# (Wine's DLLs) at the end.
+printf '%-24s %8s %8s %8s %7s   %s\n' run 'peak MiB' 'anon' 'file' 'wall s' 'load average (1, 5, 15 min) before -> after'
 install_once "1 MiB file (baseline)" "$work/small.exe" "$work/small/payload.bin"
 e2e_end_case
 install_once "$size_mb MiB file" "$work/big.exe" "$work/big/payload.bin"
