@@ -139,8 +139,14 @@ const char* BaseName(const char* name) {
 // A report that ends the process removes the work file first (SetEndCleanup),
 // so neither a damaged entry nor a full disk leaves a partial file behind.
 
+// The work file is created only where nothing stands yet, so a file of the
+// user's (or an entry of this distribution) that happens to bear the name is
+// never truncated and no link there is followed; the next name is tried
+// instead: "x.~in", "x.~in1" .. "x.~in9", or "~setup.~in", "~setup1.~in" ..
+// in the target's folder when the suffix does not fit a path.
 constexpr char kWorkSuffix[] = ".~in";
-constexpr char kWorkFallbackName[] = "~setup.~in";  // when the suffix does not fit
+constexpr char kWorkFallbackName[] = "~setup";
+constexpr int kWorkNameTries = 10;
 
 char g_workPath[kPathBufferSize];
 PlatformFile* g_workFile = nullptr;
@@ -153,16 +159,32 @@ void DiscardWorkFile() {
   g_workExists = false;
 }
 
-// The work file's name beside target (whose folder is folder); false when
-// neither form fits a path buffer.
-bool MakeWorkPath(const char* target, const char* folder) {
+// The work file's name number attempt (0 to kWorkNameTries - 1) beside
+// target (whose folder is folder); false when neither form fits a path buffer.
+bool MakeWorkPath(const char* target, const char* folder, int attempt) {
+  char number[2] = {attempt > 0 ? static_cast<char>('0' + attempt) : '\0', '\0'};
   const size_t length = std::strlen(target);
-  if (length + sizeof kWorkSuffix - 1 <= kMaxPathLength) {
+  if (length + sizeof kWorkSuffix - 1 + 1 <= kMaxPathLength) {
     std::memcpy(g_workPath, target, length);
-    std::memcpy(g_workPath + length, kWorkSuffix, sizeof kWorkSuffix);
+    std::memcpy(g_workPath + length, kWorkSuffix, sizeof kWorkSuffix - 1);
+    std::memcpy(g_workPath + length + sizeof kWorkSuffix - 1, number, sizeof number);
     return true;
   }
-  return JoinPath(folder, kWorkFallbackName, g_workPath);
+  char name[sizeof kWorkFallbackName + sizeof number + sizeof kWorkSuffix];
+  std::memcpy(name, kWorkFallbackName, sizeof kWorkFallbackName - 1);
+  std::memcpy(name + sizeof kWorkFallbackName - 1, number, sizeof number);
+  std::strcat(name, kWorkSuffix);
+  return JoinPath(folder, name, g_workPath);
+}
+
+// Creates the work file for target under the first free name; null when
+// none could be created (the last error is the last attempt's).
+PlatformFile* CreateWorkFile(const char* target, const char* folder) {
+  for (int attempt = 0; attempt < kWorkNameTries; ++attempt) {
+    if (!MakeWorkPath(target, folder, attempt)) return nullptr;
+    if (PlatformFile* file = Sys().CreateNew(g_workPath)) return file;
+  }
+  return nullptr;
 }
 
 // Ends the installation with text after removing the work file.
@@ -339,7 +361,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
       }
       if (e.deferred == Deferred::kNone) {
         Sys().SetLastErrorCode(0);
-        if (MakeWorkPath(target, folder)) g_workFile = Sys().CreateForWrite(g_workPath);
+        g_workFile = CreateWorkFile(target, folder);
         if (g_workFile != nullptr) {
           g_workExists = true;
         } else {

@@ -228,6 +228,11 @@ struct Platform {
   // covers (the installer's folder, the system folders, the PATH); nothing is
   // loaded or started.
   bool (*SearchProgramFile)(const char* name);
+
+  // --- work files: creates the file only where nothing stands yet (no file,
+  // folder or link of that name), so an existing file is never truncated and
+  // no link is followed; null on failure, with the last error set.
+  PlatformFile* (*CreateNew)(const char* path);
 };
 
 enum : uint32_t { kRegistryText = 1, kRegistryDword = 4 };

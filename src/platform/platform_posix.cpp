@@ -101,6 +101,12 @@ PlatformFile* CreateForWrite(const char* path) {
   return StreamOver(fd, "wb");
 }
 
+PlatformFile* CreateNew(const char* path) {
+  const int fd = open(HostPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  return StreamOver(fd, "wb");
+}
+
 size_t Read(PlatformFile* file, void* buffer, size_t bytes) { return std::fread(buffer, 1, bytes, AsStream(file)); }
 
 size_t Write(PlatformFile* file, const void* buffer, size_t bytes) {
@@ -268,6 +274,7 @@ const Platform kPosixPlatform = {
     .ChangeCurrentFolder = nullptr,
     .QueryFullLongPath = nullptr,
     .SearchProgramFile = nullptr,
+    .CreateNew = CreateNew,
 };
 
 }  // namespace

@@ -49,6 +49,10 @@ PlatformFile* CreateForWrite(const char* path) {
   return AsFile(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+PlatformFile* CreateNew(const char* path) {
+  return AsFile(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 size_t Read(PlatformFile* file, void* buffer, size_t bytes) {
   // ReadFile takes a 32-bit count; callers read far less than that at once.
   DWORD done = 0;
@@ -207,6 +211,8 @@ const Platform kWin32Platform = {
     .ChangeCurrentFolder = nullptr,
     .QueryFullLongPath = nullptr,
     .SearchProgramFile = nullptr,
+
+    .CreateNew = CreateNew,
 };
 
 }  // namespace

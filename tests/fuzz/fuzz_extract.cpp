@@ -232,6 +232,7 @@ inst::Platform MakeTable() {
   table.FormatSystemMessage = FormatSystemMessage;
   table.OpenRead = OpenRead;
   table.CreateForWrite = CreateForWrite;
+  table.CreateNew = CreateForWrite;
   table.Read = Read;
   table.Write = Write;
   table.Seek = Seek;

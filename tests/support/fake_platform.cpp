@@ -157,6 +157,12 @@ inst::PlatformFile* CreateForWrite(const char* path) {
   return file;
 }
 
+inst::PlatformFile* CreateNew(const char* path) {
+  inst::PlatformFile* file = inst::PosixPlatform()->CreateNew(path);
+  if (file != nullptr) FakePlatform::Current().createdFiles.push_back(path);
+  return file;
+}
+
 size_t Write(inst::PlatformFile* file, const void* buffer, size_t bytes) {
   FakePlatform& fake = FakePlatform::Current();
   size_t allowed = bytes;
@@ -343,6 +349,7 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   inst::ForgetWindowsFacts();
 
   table.CreateForWrite = CreateForWrite;
+  table.CreateNew = CreateNew;
   table.Write = Write;
   table.Close = Close;
 

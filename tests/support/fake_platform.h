@@ -118,7 +118,7 @@ class FakePlatform {
   int64_t writeLimit = -1;
   bool closeFails = false;
   int64_t bytesWritten = 0;
-  std::vector<std::string> createdFiles;  // every CreateForWrite that succeeded, in order
+  std::vector<std::string> createdFiles;  // every CreateForWrite or CreateNew that succeeded, in order
 
   // --- registry: keys by "<root in hex>\\<subkey>" in upper case (subkeys
   // listed in name order, as Windows lists them), their values by name.

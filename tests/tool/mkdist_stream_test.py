@@ -193,6 +193,42 @@ def case_extract_links(tmp):
     check(tree_state(folders[0]) == tree_state(dest), "extracted tree")
 
 
+def case_work_file_names(tmp):
+    """The work file beside a target takes a name where nothing stands yet:
+    an entry or a user's file bearing the first choice is left alone, and a
+    hard link there is not written through."""
+    dest = os.path.join(tmp, "dest")
+    os.makedirs(dest)
+    template = os.path.join(tmp, "template.exe")
+    build(tmp, template, make_tree(tmp))
+    out = make_installer(tmp, [(0, "notes.txt.~in"), (0, "notes.txt"), (0, "a.txt")], template)
+    outside = os.path.join(tmp, "outside.txt")
+    with open(outside, "wb") as f:
+        f.write(b"outside")
+    os.link(outside, os.path.join(dest, "a.txt.~in"))
+    run("extract", out, "--folder", f"0={dest}")
+    for name in ("notes.txt.~in", "notes.txt", "a.txt"):
+        with open(os.path.join(dest, name), "rb") as f:
+            check(f.read() == name.encode(), f"{name} holds another entry's bytes")
+    with open(outside, "rb") as f:
+        check(f.read() == b"outside", "written through the hard link")
+    check(sorted(os.listdir(dest)) == ["a.txt", "a.txt.~in", "notes.txt", "notes.txt.~in"], os.listdir(dest))
+
+
+def case_root_destination(tmp):
+    """A destination of "/" still has every folder below it checked for links."""
+    outside = os.path.join(tmp, "outside")
+    os.makedirs(outside)
+    os.symlink(outside, os.path.join(tmp, "link"))
+    template = os.path.join(tmp, "template.exe")
+    build(tmp, template, make_tree(tmp))
+    name = os.path.join(tmp, "link", "x.txt").lstrip("/").replace("/", "\\")
+    out = make_installer(tmp, [(0, name)], template)
+    _, err = run("extract", out, "--folder", "0=/", expect=1)
+    check("Can't create file (err=5)." in err, err)
+    check(os.listdir(outside) == [], f"written through the link: {os.listdir(outside)}")
+
+
 def case_full_disk(tmp):
     """A small tmpfs fills up during the extraction: "Can't write file
     (err=6).", exit 1, no partial file under any name, earlier files whole."""

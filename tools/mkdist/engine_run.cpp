@@ -104,7 +104,8 @@ bool FoldersAreReal(const char* path) {
   if (folder == g_checkedFolder) return true;
   for (const std::string& rootGiven : g_roots) {
     std::string root = HostForm(rootGiven.c_str());
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    // "/" becomes "": every folder below the root is checked.
+    while (!root.empty() && root.back() == '/') root.pop_back();
     if (folder.compare(0, root.size(), root) != 0) continue;
     if (folder.size() > root.size() && folder[root.size()] != '/') continue;
     for (size_t at = root.size() + 1; at <= folder.size(); ++at) {
@@ -136,6 +137,10 @@ bool SafeRemoveFile(const char* path) {
 inst::PlatformFile* SafeCreateForWrite(const char* path) {
   if (!FoldersAreReal(path)) return LinkRefused(), nullptr;
   return g_base->CreateForWrite(path);
+}
+inst::PlatformFile* SafeCreateNew(const char* path) {
+  if (!FoldersAreReal(path)) return LinkRefused(), nullptr;
+  return g_base->CreateNew(path);
 }
 
 bool SafeReplaceFile(const char* from, const char* to) {
@@ -310,6 +315,7 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.RemoveFolder = DryRemoveFolder;
     g_engineTable.RemoveFile = DryRemoveFile;
     g_engineTable.CreateForWrite = DryCreateForWrite;
+    g_engineTable.CreateNew = DryCreateForWrite;
     g_engineTable.Write = DryWrite;
     g_engineTable.Close = DryClose;
     g_engineTable.MoveReplacing = DryReplaceFile;
@@ -324,6 +330,7 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.RemoveFolder = SafeRemoveFolder;
     g_engineTable.RemoveFile = SafeRemoveFile;
     g_engineTable.CreateForWrite = SafeCreateForWrite;
+    g_engineTable.CreateNew = SafeCreateNew;
     g_engineTable.MoveReplacing = SafeReplaceFile;
   }
   if (run.progress) {
