@@ -11,7 +11,7 @@
 #include "shell/defaults.h"
 #include "shell/dll_search.h"
 #include "shell/main_window.h"
-#include "shell/sample_sequence.h"
+#include "shell/product.h"
 #include "core/reports.h"
 #include "text/text.h"
 
@@ -117,7 +117,7 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
 
 int StartUp(HINSTANCE instance, int showCommand) {
   RestrictDllSearchToSystemFolder();
-  SetPlatform(Win32Platform());
+  SetPlatform(ProductPlatform());
 
   ReadWorkArea();
   GetWindowsDirectoryA(g_install.WindowsFolder, kPathBufferSize);
@@ -143,7 +143,7 @@ int StartUp(HINSTANCE instance, int showCommand) {
   }
   // The C runtime has split the command line by the usual Windows rules.
   ApplyDefaults(__argc, __argv);
-  RunSampleWizard();
+  RunProductWizard();
 }
 
 }  // namespace
