@@ -28,6 +28,7 @@ const Platform* Win32PlatformWithSteps() {
     g_withSteps.ChangeCurrentFolder = Win32ChangeCurrentFolder;
     g_withSteps.QueryFullLongPath = Win32QueryFullLongPath;
     g_withSteps.SearchProgramFile = Win32SearchProgramFile;
+    g_withSteps.OpenCapturedOutput = Win32OpenCapturedOutput;
     g_filled = true;
   }
   return &g_withSteps;

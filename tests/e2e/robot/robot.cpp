@@ -47,6 +47,7 @@
 //   PAGE template=NAME                (dump and page of a dialog: INSTALLBACKNEXT,
 //                                     INSTALLYESNO, INSTALLHELLO, INSTALLLICENSE,
 //                                     INSTALLSELECT, INSTALLDIRECTORY, INSTALLREADME,
+//                                     INSTALLDIRECTORY2, INSTALLDIRECTORY3, JAVASELECT,
 //                                     INSTALLFILES, MESSAGEBOX or unknown)
 //   FOCUS id=N                        (the control with the keyboard focus; 0: none)
 //   CONTROL hwnd=0x... id=N class=NAME style=0x... visible=0|1 enabled=0|1 [checked=0|1|2]
@@ -66,7 +67,9 @@
 //   RESUMED tid=N
 //   SHORTCUT file=NAME target=T arguments=A workdir=W description=D icon=I,N
 //   FACT name=VALUE                   (admin, windows, system, program_files,
-//                                     common_programs, user_programs)
+//                                      common_programs, user_programs,
+//                                      windows_folder, user, user_desktop,
+//                                      common_desktop, documents)
 //   GONE
 //   TIMEOUT what=...                  exit code 1
 //   ERROR ...                         exit code 2 (bad use or a missing control)
@@ -285,8 +288,11 @@ const char* IdentifyTemplate(HWND window) {
   if (progress) return "INSTALLFILES";
   if (has(105) && has(123)) return "INSTALLLICENSE";
   if (has(100) && has(101)) return "INSTALLDIRECTORY";
+  if (has(120) && has(128) && has(131)) return "JAVASELECT";
   if (has(107) && has(108) && has(130)) return "INSTALLSELECT";
   if (has(134) && has(135)) return "INSTALLHELLO";
+  if (has(101) && has(112)) return "INSTALLDIRECTORY2";
+  if (has(101) && has(104)) return "INSTALLDIRECTORY3";
   if (has(104) && has(112)) return "INSTALLREADME";
   if (has(104) && has(6) && has(7)) return "INSTALLYESNO";
   if (has(104) && has(102) && has(103) && has(2)) return "INSTALLBACKNEXT";
@@ -910,6 +916,16 @@ int CommandFacts() {
   PrintFolderFact("program_files", CSIDL_PROGRAM_FILES);
   PrintFolderFact("common_programs", CSIDL_COMMON_PROGRAMS);
   PrintFolderFact("user_programs", CSIDL_PROGRAMS);
+  wchar_t windows[MAX_PATH] = L"";
+  if (!GetWindowsDirectoryW(windows, MAX_PATH)) windows[0] = L'\0';
+  PrintFact("windows_folder", windows);
+  wchar_t user[257] = L"";
+  DWORD userSize = 257;
+  if (!GetUserNameW(user, &userSize)) user[0] = L'\0';
+  PrintFact("user", user);
+  PrintFolderFact("user_desktop", CSIDL_DESKTOPDIRECTORY);
+  PrintFolderFact("common_desktop", CSIDL_COMMON_DESKTOPDIRECTORY);
+  PrintFolderFact("documents", CSIDL_PERSONAL);
   return 0;
 }
 
