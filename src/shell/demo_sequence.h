@@ -18,11 +18,15 @@ namespace inst {
 const WizardSequence& DemoSequence();
 
 // Driver folders of other Windows releases are left out; every written path
-// is kept for the search for earlier DLL copies.
+// is kept for the search for earlier DLL copies. Nothing is purged: the
+// purge removes every same-named file under the folder before an entry is
+// written, and the demo's driver folders carry files of the same names
+// (devcon.exe for each processor, zamodrv2.inf and zamodrv6.inf for each
+// Windows), so it would delete what this installation has just written.
 constexpr ExtractOptions kDemoExtractOptions = {
     .CollectPaths = true,
     .MergeRecord = false,
-    .PurgeMask = 1,
+    .PurgeMask = 0,
     .KeepNewer = false,
     .DriverFolderFilter = true,
 };

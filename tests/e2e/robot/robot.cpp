@@ -28,6 +28,8 @@
 //        [--has-id N] [--template NAME] [--hwnd 0xH] [--not-hwnd 0xH]
 // dump and page also take --suspend 1: after the dump, the window's thread is
 // stopped (SuspendThread) so that a short-lived page stays for a screenshot.
+// wait takes it too, for a page whose thread answers no messages: the thread
+// is stopped a moment after the window is found, without a dump.
 // The caption defaults to the installer's "ZAMO(R) Software Installation";
 // "--caption ''" (empty) matches any caption. --has-button keeps windows with
 // such a button, --has-id windows with a control of that id, --template those
@@ -100,6 +102,7 @@ constexpr wchar_t kDialogClass[] = L"#32770";
 constexpr DWORD kDefaultTimeoutMs = 20000;
 constexpr DWORD kPollMs = 20;
 constexpr UINT kTextTimeoutMs = 3000;
+constexpr DWORD kSettleMs = 300;  // wait --suspend: time for a found page to be drawn
 constexpr int kTextSize = 16384;
 // The message box keeps its text in a static control of this id.
 constexpr int kMessageBoxTextId = 0xFFFF;
@@ -504,11 +507,32 @@ int CommandList() {
   return 0;
 }
 
+// Stops the thread of window until "resume"; prints SUSPENDED.
+int SuspendWindowThread(HWND window) {
+  const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
+  if (!thread || SuspendThread(thread) == static_cast<DWORD>(-1)) {
+    std::printf("ERROR cannot suspend thread %lu (%lu)\n", static_cast<unsigned long>(threadId),
+                static_cast<unsigned long>(GetLastError()));
+    if (thread) CloseHandle(thread);
+    return 2;
+  }
+  CloseHandle(thread);
+  std::printf("SUSPENDED tid=%lu visible=%d\n", static_cast<unsigned long>(threadId),
+              IsWindowVisible(window) ? 1 : 0);
+  return 0;
+}
+
 int CommandWait(const Query& query) {
   HWND window = WaitOrReport(query);
   if (!window) return 1;
   PrintWindowLine(window);
-  return 0;
+  if (!query.suspend) return 0;
+  // A page whose thread is busy (waiting for a program it started) answers
+  // no text request, so it is held without a dump, after a moment in which
+  // it gets drawn.
+  Sleep(kSettleMs);
+  return SuspendWindowThread(window);
 }
 
 int CommandWaitGone(const Query& query) {
@@ -532,18 +556,7 @@ int CommandDump(const Query& query) {
   // A page that lives for a moment (the progress page) is held for its
   // screenshot: its thread stops until "resume". It has been drawn by now,
   // since it answered every text request of the dump.
-  const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
-  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
-  if (!thread || SuspendThread(thread) == static_cast<DWORD>(-1)) {
-    std::printf("ERROR cannot suspend thread %lu (%lu)\n", static_cast<unsigned long>(threadId),
-                static_cast<unsigned long>(GetLastError()));
-    if (thread) CloseHandle(thread);
-    return 2;
-  }
-  CloseHandle(thread);
-  std::printf("SUSPENDED tid=%lu visible=%d\n", static_cast<unsigned long>(threadId),
-              IsWindowVisible(window) ? 1 : 0);
-  return 0;
+  return SuspendWindowThread(window);
 }
 
 int CommandResume(const Query& query) {
