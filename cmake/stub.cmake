@@ -4,6 +4,11 @@ add_compile_definitions(__USE_MINGW_ANSI_STDIO=0)
 # (No -fdata-sections: on this target it moves zero-filled data out of .bss
 # into the file.)
 set(stub_flags -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -ffunction-sections)
+# The stub does no vector arithmetic, and Windows keeps a 32-bit thread stack
+# aligned to 4 bytes only: no realignment code.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  list(APPEND stub_flags -mpreferred-stack-boundary=2)
+endif()
 target_compile_options(inst_core PRIVATE ${stub_flags})
 
 enable_language(RC)
@@ -48,7 +53,8 @@ target_compile_options(setup PRIVATE ${stub_flags})
 target_compile_definitions(setup PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
 target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources ${generated_dir})
 target_link_libraries(setup PRIVATE inst_optional_win32 inst_core comctl32 comdlg32 ole32 shell32 uuid advapi32)
-target_link_options(setup PRIVATE -static-libgcc -static-libstdc++ -Wl,--gc-sections -s
+# -nostartfiles: the stub brings its own process entry (shell/main_win32.cpp).
+target_link_options(setup PRIVATE -nostartfiles -static-libgcc -static-libstdc++ -Wl,--gc-sections -s
     -Wl,--dynamicbase -Wl,--nxcompat)
 
 # Win32 console programs used by the end-to-end tests (the robot that drives the stub).

@@ -4,8 +4,10 @@
 The picture is a carton seen from above-front with a blue arrow pointing down
 into it. It is described once as polygons on a 32 x 32 grid and rasterised at
 each icon size with 8 x 8 samples per pixel, so the 16 x 16 image is the same
-drawing, not a rescaled bitmap. Every image is 32-bit BGRA with the 1-bit AND
-mask that systems without alpha blending use.
+drawing, not a rescaled bitmap. Every image is stored with 16 colours (4 bits
+a pixel: the drawing's own colours, each pixel taking the one nearest to its
+smoothed colour) and the 1-bit AND mask for transparency; a 32-bit image would
+be five times larger, and the icon goes into every installer.
 
 Usage: make-icon.py [OUT]   (default: resources/icon.ico beside this script's repo)
 """
@@ -92,14 +94,36 @@ def render(size):
     return rows
 
 
+# Index 0 (black) stands under the transparent pixels; the rest are the
+# drawing's colours in the order they are painted.
+PALETTE = [(0, 0, 0)]
+for (red, green, blue, _), _ in SHAPES:
+    if (red, green, blue) not in PALETTE:
+        PALETTE.append((red, green, blue))
+assert len(PALETTE) <= 16
+
+
+def nearest(r, g, b):
+    return min(range(1, len(PALETTE)),
+               key=lambda i: (PALETTE[i][0] - r) ** 2 + (PALETTE[i][1] - g) ** 2 + (PALETTE[i][2] - b) ** 2)
+
+
 def icon_image(size):
-    """One icon image: BITMAPINFOHEADER, BGRA rows bottom-up, then the AND mask."""
+    """One icon image: BITMAPINFOHEADER, 16-entry palette, 4-bit rows bottom-up, the AND mask."""
     rows = render(size)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
+    palette = bytearray()
+    for i in range(16):
+        r, g, b = PALETTE[i] if i < len(PALETTE) else (0, 0, 0)
+        palette += bytes((b, g, r, 0))
+    stride = ((size * 4 + 31) // 32) * 4
     pixels = bytearray()
     for row in reversed(rows):
-        for r, g, b, a in row:
-            pixels += bytes((b, g, r, a))
+        line = bytearray(stride)
+        for x, (r, g, b, a) in enumerate(row):
+            index = nearest(r, g, b) if a >= 128 else 0
+            line[x // 2] |= index << (4 if x % 2 == 0 else 0)
+        pixels += line
     mask_stride = ((size + 31) // 32) * 4
     mask = bytearray()
     for row in reversed(rows):
@@ -108,7 +132,7 @@ def icon_image(size):
             if a < 128:  # transparent where the picture is mostly clear
                 line[x // 8] |= 0x80 >> (x % 8)
         mask += line
-    return bytes(header + pixels + mask)
+    return bytes(header + palette + pixels + mask)
 
 
 def icon_file(sizes):
@@ -116,7 +140,7 @@ def icon_file(sizes):
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, image in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 16, 0, 1, 4, len(image), offset)
         offset += len(image)
     for image in images:
         out += image

@@ -414,7 +414,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   if (e.deferred == Deferred::kCreate) Fail("Can't create file (err=5).");
   if (e.deferred == Deferred::kWrite) Fail("Can't write file (err=6).");
   Sys().SetLastErrorCode(0);
-  if (!Sys().ReplaceFile(g_workPath, target)) Fail("Can't create file (err=5).");
+  if (!Sys().MoveReplacing(g_workPath, target)) Fail("Can't create file (err=5).");
   g_workExists = false;
 
   // A file keeps the time of writing and stays writable unless it carries a

@@ -4,7 +4,8 @@
 
 namespace inst {
 
-const char kMakerWebSite[] = "www.zamo.example/drivers";
+// Set when the project is configured (INST_MAKER_WEB_SITE).
+const char kMakerWebSite[] = INST_MAKER_WEB_SITE;
 
 char* MakeClosingNoticeText(const char* boardFamily) {
   return JoinTexts({"After installing the ", boardFamily, " frame grabber and restarting ", "Windows, ",

@@ -189,7 +189,7 @@ struct Platform {
   // --- streaming extraction: a file written beside its target takes the
   // target's place. Replaces an existing file (not a read-only one, as on
   // Windows); false on failure, and the source then stays where it is.
-  bool (*ReplaceFile)(const char* from, const char* to);
+  bool (*MoveReplacing)(const char* from, const char* to);
 
   // --- registry: keys addressed by a predefined root (its Windows value,
   // 0x80000000..0x80000006) and a subkey path. Null where a backend has none.

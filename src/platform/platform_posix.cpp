@@ -187,7 +187,7 @@ unsigned QueryDriveType(const char* root) {
   return kDriveFixed;
 }
 
-bool ReplaceFile(const char* from, const char* to) {
+bool MoveReplacing(const char* from, const char* to) {
   // As on Windows, a read-only file is not replaced.
   const std::string target = HostPath(to);
   struct stat info;
@@ -251,7 +251,7 @@ const Platform kPosixPlatform = {
     .QueryDriveType = QueryDriveType,
 
     // streaming extraction
-    .ReplaceFile = ReplaceFile,
+    .MoveReplacing = MoveReplacing,
 
     // No registry and no outside programs on the native side.
     .RegistryOpen = nullptr,

@@ -126,7 +126,7 @@ bool SetFileTimes(const char* path, int64_t seconds) {
 
 unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
 
-bool ReplaceFile(const char* from, const char* to) {
+bool MoveReplacing(const char* from, const char* to) {
   if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
   // Windows 9x has the name but not the call: delete, then move. A read-only
   // target is not deleted, as MoveFileEx would not replace it.
@@ -189,7 +189,7 @@ const Platform kWin32Platform = {
     .QueryDriveType = QueryDriveType,
 
     // streaming extraction
-    .ReplaceFile = ReplaceFile,
+    .MoveReplacing = MoveReplacing,
 
     // The registry and outside programs: only a stub whose sequence uses
     // them carries them (Win32PlatformWithSteps, platform/steps_platform_win32.cpp).

@@ -115,7 +115,12 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
   return true;
 }
 
-int StartUp(HINSTANCE instance, int showCommand) {
+struct Arguments {
+  int count;
+  char** values;
+};
+
+int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   RestrictDllSearchToSystemFolder();
   SetPlatform(ProductPlatform());
 
@@ -141,8 +146,7 @@ int StartUp(HINSTANCE instance, int showCommand) {
     Sys().Close(g_install.ProgramFile);
     g_install.ProgramFile = nullptr;
   }
-  // The C runtime has split the command line by the usual Windows rules.
-  ApplyDefaults(__argc, __argv);
+  ApplyDefaults(arguments.count, arguments.values);
   RunProductWizard();
 }
 
@@ -150,6 +154,25 @@ int StartUp(HINSTANCE instance, int showCommand) {
 
 }  // namespace inst
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  return inst::StartUp(instance, showCommand);
+// The C runtime's own start-up code is left out (it is a fifth of the stub's
+// size): the stub has no static constructors, no TLS and no data imports, and
+// msvcrt.dll initialises itself when it is loaded. The command line is split
+// by msvcrt's __getmainargs, the same rules the runtime's start-up applies.
+namespace {
+struct StartupInfo {
+  int newMode;
+};
+}  // namespace
+extern "C" int __cdecl __getmainargs(int* count, char*** values, char*** environment, int expandWildcards,
+                                     StartupInfo* info);
+
+extern "C" void WinMainCRTStartup() {
+  STARTUPINFOA startup{};
+  GetStartupInfoA(&startup);
+  const int showCommand = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+  inst::Arguments arguments{};
+  char** environment = nullptr;
+  StartupInfo info{};
+  if (__getmainargs(&arguments.count, &arguments.values, &environment, 0, &info) != 0) arguments = {};
+  ExitProcess(static_cast<UINT>(inst::StartUp(GetModuleHandleA(nullptr), showCommand, arguments)));
 }

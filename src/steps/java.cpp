@@ -8,7 +8,8 @@
 
 namespace inst {
 
-const char kJavaVendorSite[] = "www.java.com";
+// Set when the project is configured (INST_JAVA_VENDOR_WEB_SITE).
+const char kJavaVendorSite[] = INST_JAVA_VENDOR_WEB_SITE;
 
 namespace {
 

@@ -214,7 +214,7 @@ bool SetFileTimes(const char* path, int64_t) {
   CheckInside(path);
   return true;
 }
-bool ReplaceFile(const char* from, const char* to) {
+bool MoveReplacing(const char* from, const char* to) {
   CheckInside(from);
   CheckInside(to);
   g_existing.insert(to);
@@ -254,7 +254,7 @@ inst::Platform MakeTable() {
   table.ProgressEnd = nullptr;
   table.GetWriteTime = GetWriteTime;
   table.SetFileTimes = SetFileTimes;
-  table.ReplaceFile = ReplaceFile;
+  table.MoveReplacing = MoveReplacing;
   return table;
 }
 

@@ -140,13 +140,13 @@ inst::PlatformFile* SafeCreateForWrite(const char* path) {
 
 bool SafeReplaceFile(const char* from, const char* to) {
   if (!FoldersAreReal(to)) return LinkRefused(), false;
-  if (g_base->ReplaceFile(from, to)) return true;
+  if (g_base->MoveReplacing(from, to)) return true;
   const int32_t attributes = g_base->QueryAttributes(to);
   if (attributes == -1 || (attributes & (inst::kAttrDirectory | inst::kAttrReadOnly)) != inst::kAttrReadOnly) {
     return false;
   }
   if (!g_base->ChangeAttributes(to, static_cast<uint32_t>(attributes) & ~uint32_t{inst::kAttrReadOnly})) return false;
-  return g_base->ReplaceFile(from, to);
+  return g_base->MoveReplacing(from, to);
 }
 
 // --------------------------------------------------------- dry-run table
@@ -312,7 +312,7 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.CreateForWrite = DryCreateForWrite;
     g_engineTable.Write = DryWrite;
     g_engineTable.Close = DryClose;
-    g_engineTable.ReplaceFile = DryReplaceFile;
+    g_engineTable.MoveReplacing = DryReplaceFile;
     g_engineTable.GetWriteTime = DryGetWriteTime;
     g_engineTable.SetFileTimes = DrySetFileTimes;
     g_engineTable.ListFirst = DryListFirst;
@@ -324,7 +324,7 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.RemoveFolder = SafeRemoveFolder;
     g_engineTable.RemoveFile = SafeRemoveFile;
     g_engineTable.CreateForWrite = SafeCreateForWrite;
-    g_engineTable.ReplaceFile = SafeReplaceFile;
+    g_engineTable.MoveReplacing = SafeReplaceFile;
   }
   if (run.progress) {
     SetBeforeReport(BreakBarLine);
