@@ -28,7 +28,10 @@ TEXT_DRIVER_ADVICE=$'\n\nUse the Windows Device Manager to install the SORVI(R) 
 TEXT_JAVA_HEADING="DRAV software uses Java technology.  This distribution does not include Java technology.  It is suitable as a service pack for a previously installed  DRAV, or for use on systems that already have Java installed.  Please select an option:"
 TEXT_JAVA_PRIVATE="A previous DRAV and Java installed for its private use has been found.  Install DRAV, configured to use the existing private Java."
 TEXT_JAVA_SYSTEM="Java is already installed on this system.  Install DRAV, configured to use the system Java.  (DRAV is tested using Sun/Oracle Java, and may not operate properly using other Java technology)."
-TEXT_JAVA_LATER="Java will be installed separately, such as from www.java.com.  Install DRAV, configured to use the to-be-installed Java.  (DRAV is tested using Sun/Oracle Java, and may not operate properly using other Java technology)."
+# The Java vendor's web address is the installer's own setting: any address
+# without blanks stands between these two.
+TEXT_JAVA_LATER_HEAD="Java will be installed separately, such as from "
+TEXT_JAVA_LATER_TAIL=".  Install DRAV, configured to use the to-be-installed Java.  (DRAV is tested using Sun/Oracle Java, and may not operate properly using other Java technology)."
 TEXT_JAVA_CANCEL="Cancel installation.  I will obtain the DRAV distribution that includes Java technology."
 
 older_dll_text() { # FOLDER
@@ -162,7 +165,14 @@ check_java() { # private|none system|later
     page_expect_attr 107 visible 0 || return 1
   fi
   if [ "$2" = system ]; then page_expect_text 120 "$TEXT_JAVA_SYSTEM" || return 1
-  else page_expect_text 120 "$TEXT_JAVA_LATER" || return 1
+  else
+    local got address
+    got=$(page_text 120)
+    [[ "$got" == "$TEXT_JAVA_LATER_HEAD"* && "$got" == *"$TEXT_JAVA_LATER_TAIL" ]] ||
+      { e2e_fail "Java page, second option: [$got]"; return 1; }
+    address=${got#"$TEXT_JAVA_LATER_HEAD"}
+    address=${address%"$TEXT_JAVA_LATER_TAIL"}
+    [[ -n "$address" && "$address" != *' '* ]] || { e2e_fail "Java page: web address [$address]"; return 1; }
   fi
   page_expect_attr 108 checked 0 && page_expect_attr 109 checked 0 && page_expect_attr 109 visible 1 || return 1
   page_expect_text 128 "$TEXT_JAVA_CANCEL" || return 1
