@@ -228,6 +228,12 @@ struct Platform {
   // covers (the installer's folder, the system folders, the PATH); nothing is
   // loaded or started.
   bool (*SearchProgramFile)(const char* name);
+
+  // --- processes (continued): a captured output read back, shared for
+  // writing as well, since a helper of the ended program (a console host)
+  // may hold the file open a moment longer. Null where a backend has none;
+  // callers then read with OpenRead.
+  PlatformFile* (*OpenCapturedOutput)(const char* path);
 };
 
 enum : uint32_t { kRegistryText = 1, kRegistryDword = 4 };

@@ -268,6 +268,8 @@ const Platform kPosixPlatform = {
     .ChangeCurrentFolder = nullptr,
     .QueryFullLongPath = nullptr,
     .SearchProgramFile = nullptr,
+
+    .OpenCapturedOutput = nullptr,
 };
 
 }  // namespace

@@ -207,6 +207,8 @@ const Platform kWin32Platform = {
     .ChangeCurrentFolder = nullptr,
     .QueryFullLongPath = nullptr,
     .SearchProgramFile = nullptr,
+
+    .OpenCapturedOutput = nullptr,
 };
 
 }  // namespace
