@@ -48,7 +48,7 @@ target_compile_options(inst_optional_win32 PRIVATE ${stub_flags})
 target_compile_definitions(inst_optional_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
 target_link_libraries(inst_optional_win32 PUBLIC inst_core)
 
-add_executable(setup WIN32 ${INST_WIN32_SOURCES} ${INST_RESOURCES})
+add_executable(setup WIN32 ${INST_WIN32_SOURCES} ${CMAKE_SOURCE_DIR}/src/shell/sequence_win32.cpp ${INST_RESOURCES})
 target_compile_options(setup PRIVATE ${stub_flags})
 target_compile_definitions(setup PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
 target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources ${generated_dir})
@@ -65,5 +65,5 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/linkcheck/CMakeLists.txt)
   add_subdirectory(tests/e2e/linkcheck)
 endif()
 
-# The stand-in device console utility that the demo distribution carries.
-add_subdirectory(tests/e2e/devcon)
+# The demo product's stub and distribution programs.
+include(${CMAKE_SOURCE_DIR}/cmake/demo_stub.cmake)

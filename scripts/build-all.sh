@@ -10,5 +10,7 @@ for preset in native win32 win64; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 for preset in win32 win64; do
-  printf 'stub %-6s %7d bytes  build/%s/bin/setup.exe\n' "$preset" "$(stat -c %s "build/$preset/bin/setup.exe")" "$preset"
+  for stub in setup setup-demo; do
+    printf 'stub %-6s %7d bytes  build/%s/bin/%s.exe\n' "$preset" "$(stat -c %s "build/$preset/bin/$stub.exe")" "$preset" "$stub"
+  done
 done

@@ -3,6 +3,7 @@
 # (i686 product and x86_64 for Wine), verifies them with mkdist, and runs the
 # x86_64 installer under Wine in a fresh prefix through the typical
 # installation to "Install complete.", keeping a screenshot of every page.
+# The demo product's installers (samples/demo/make-demo.sh) land in out/demo.
 # Everything it makes lands in out/ (or the folder given as $1).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +22,12 @@ for installer in "$out/kesto/setup.exe" "$out/kesto/setup64.exe"; do
   "$mkdist" verify "$installer"
 done
 "$mkdist" list "$out/kesto/setup.exe"
+# The demo product, whose sequence runs the engine's optional pages and steps.
+rm -rf "$out/demo"
+samples/demo/make-demo.sh "$out/demo"
+for installer in "$out"/demo/setup-demo*.exe; do
+  "$mkdist" verify "$installer"
+done
 
 scripts/run-main-job-wine.sh "$out/kesto" "$out/main-job"
-echo "main job: installers in $out/kesto, page screenshots in $out/main-job"
+echo "main job: installers in $out/kesto and $out/demo, page screenshots in $out/main-job"

@@ -229,6 +229,12 @@ struct Platform {
   // loaded or started.
   bool (*SearchProgramFile)(const char* name);
 
+  // --- processes (continued): a captured output read back, shared for
+  // writing as well, since a helper of the ended program (a console host)
+  // may hold the file open a moment longer. Null where a backend has none;
+  // callers then read with OpenRead.
+  PlatformFile* (*OpenCapturedOutput)(const char* path);
+
   // --- work files: creates the file only where nothing stands yet (no file,
   // folder or link of that name), so an existing file is never truncated and
   // no link is followed; null on failure, with the last error set.

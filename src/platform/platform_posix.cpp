@@ -274,6 +274,8 @@ const Platform kPosixPlatform = {
     .ChangeCurrentFolder = nullptr,
     .QueryFullLongPath = nullptr,
     .SearchProgramFile = nullptr,
+
+    .OpenCapturedOutput = nullptr,
     .CreateNew = CreateNew,
 };
 

@@ -212,6 +212,7 @@ const Platform kWin32Platform = {
     .QueryFullLongPath = nullptr,
     .SearchProgramFile = nullptr,
 
+    .OpenCapturedOutput = nullptr,
     .CreateNew = CreateNew,
 };
 

@@ -69,6 +69,12 @@ bool Win32WaitProcess(PlatformProcess* started, uint32_t* exitCode) {
   return read;
 }
 
+PlatformFile* Win32OpenCapturedOutput(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<PlatformFile*>(file);
+}
+
 bool Win32ChangeCurrentFolder(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
 size_t Win32QueryFullLongPath(const char* path, char* buffer, size_t capacity) {

@@ -35,6 +35,7 @@ bool Win32WaitProcess(PlatformProcess* process, uint32_t* exitCode);
 bool Win32ChangeCurrentFolder(const char* path);
 size_t Win32QueryFullLongPath(const char* path, char* buffer, size_t capacity);
 bool Win32SearchProgramFile(const char* name);
+PlatformFile* Win32OpenCapturedOutput(const char* path);
 
 // POSIX (platform/winsvc_posix.cpp).
 void PosixGatherWindowsFacts(WindowsFacts* facts);

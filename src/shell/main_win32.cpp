@@ -11,7 +11,7 @@
 #include "shell/defaults.h"
 #include "shell/dll_search.h"
 #include "shell/main_window.h"
-#include "shell/sample_sequence.h"
+#include "shell/product.h"
 #include "core/reports.h"
 #include "text/text.h"
 
@@ -122,7 +122,7 @@ struct Arguments {
 
 int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   RestrictDllSearchToSystemFolder();
-  SetPlatform(Win32Platform());
+  SetPlatform(ProductPlatform());
 
   ReadWorkArea();
   GetWindowsDirectoryA(g_install.WindowsFolder, kPathBufferSize);
@@ -147,7 +147,7 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
     g_install.ProgramFile = nullptr;
   }
   ApplyDefaults(arguments.count, arguments.values);
-  RunSampleWizard();
+  RunProductWizard();
 }
 
 }  // namespace

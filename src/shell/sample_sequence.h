@@ -24,7 +24,4 @@ constexpr ExtractOptions kSampleExtractOptions = {
 constexpr char kSdkFolderLabel[] = "Library SDK and DLL(s) into SDK Folder ";
 constexpr char kDllFolderLabel[] = "DLL(s) into Windows System Folder ";
 
-// The stub's run of the sequence with its pages bound (sequence_win32.cpp).
-[[noreturn]] void RunSampleWizard();
-
 }  // namespace inst

@@ -3,6 +3,7 @@
 #include "core/install_state.h"
 #include "core/page_result.h"
 #include "pages/pages.h"
+#include "shell/product.h"
 #include "shell/sample_sequence.h"
 #include "winsvc/program_group.h"
 
@@ -47,6 +48,8 @@ constexpr StepBindings kStubBindings = BindStubSteps();
 
 }  // namespace
 
-void RunSampleWizard() { RunWizard(SampleSequence(), kStubBindings); }
+const Platform* ProductPlatform() { return Win32Platform(); }
+
+void RunProductWizard() { RunWizard(SampleSequence(), kStubBindings); }
 
 }  // namespace inst

@@ -34,6 +34,8 @@ bool SkipRuleHolds(SkipRule rule) {
       return g_install.ComponentSelected[1] == 0;
     case kSkipUnlessSdkFolderExists:
       return g_install.ComponentSelected[0] == 0 || !IsDirectory(g_install.DestFolders[0]);
+    case kSkipUnlessRestartRequired:
+      return g_install.RestartRequired == 0;
   }
   return false;
 }

@@ -30,6 +30,17 @@ enum WizardStep : WizardState {
   kStepFinish,
   kStepInstallDone,
   kStepUnpackingDone,
+  // Steps of sequences other than the sample's (shell/demo_sequence.h).
+  kStepAllUsers,
+  kStepSettingsFolder,
+  kStepFolderConfirm,
+  kStepJavaRuntime,
+  kStepDriver,
+  kStepRestartNotice,
+  kStepDllSearch,
+  kStepOlderDllNotice,
+  kStepDesktopShortcut,
+  kStepStartNow,
 };
 
 // What a step does; an index into the bound actions.
@@ -47,6 +58,16 @@ enum StepAction : int {
   kActionClosingNotice,
   kActionInstallDone,
   kActionUnpackingDone,
+  kActionAllUsers,
+  kActionSettingsFolder,
+  kActionFolderConfirm,
+  kActionJavaRuntime,
+  kActionDriver,
+  kActionRestartNotice,
+  kActionDllSearch,
+  kActionOlderDllNotice,
+  kActionDesktopShortcut,
+  kActionStartNow,
   kActionCount,
 };
 
@@ -56,6 +77,7 @@ enum SkipRule : int {
   kSkipUnlessSdkSelected,     // ComponentSelected[0] is 0
   kSkipUnlessDllSelected,     // ComponentSelected[1] is 0
   kSkipUnlessSdkFolderExists, // ComponentSelected[0] is 0 or DestFolders[0] is no folder
+  kSkipUnlessRestartRequired, // RestartRequired is 0
 };
 
 struct WizardRow {

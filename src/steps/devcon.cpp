@@ -88,6 +88,10 @@ void RemoveTempOutput(TempOutput* temp) {
   temp->made = false;
 }
 
+PlatformFile* OpenOutput(const char* path) {
+  return Sys().OpenCapturedOutput ? Sys().OpenCapturedOutput(path) : Sys().OpenRead(path);
+}
+
 bool HasQuote(const char* text) { return text && std::strchr(text, '"'); }
 
 }  // namespace
@@ -160,7 +164,7 @@ int CountMatchingDevices(const char* program, const char* hardwareId, int32_t* c
   int result = RunDevcon(program, nullptr, temp.path, "find", hardwareId, nullptr, exitCode);
   if (result == kDriverOk) {
     int32_t found = 0;
-    LineReader reader = {Sys().OpenRead(temp.path), {}, 0, 0};
+    LineReader reader = {OpenOutput(temp.path), {}, 0, 0};
     if (!reader.file) {
       result = kDriverOutputUnreadable;
     } else {
@@ -194,7 +198,7 @@ int UpdateMatchingDevices(int previous, const char* program, const char* hardwar
     result = RunDevcon(program, nullptr, temp.path, "find", hardwareId, nullptr, nullptr);
     LineReader reader = {nullptr, {}, 0, 0};
     if (result == kDriverOk) {
-      reader.file = Sys().OpenRead(temp.path);
+      reader.file = OpenOutput(temp.path);
       if (!reader.file) result = kDriverOutputUnreadable;
     }
     char line[kDeviceLineSize];
@@ -253,7 +257,7 @@ int RemoveDriverPackages(const char* program, const char* providerPattern, const
     return 0;
   }
   if (code < 32) seen |= 1u << code;
-  LineReader reader = {Sys().OpenRead(temp.path), {}, 0, 0};
+  LineReader reader = {OpenOutput(temp.path), {}, 0, 0};
   char name[kPackageLineSize];
   bool reading = reader.file != nullptr;
   while (reading && ReadLine(&reader, name, sizeof name)) {

@@ -97,6 +97,9 @@ char* InstallDriver() {
     ended = true;
   } else {
     if (Sys().ProgressBegin) Sys().ProgressBegin(".. Installing SORVI(R) Driver ..");
+    // The page is drawn once before the first wait for devcon, during which
+    // no window message is serviced.
+    if (Sys().PumpMessages) Sys().PumpMessages();
     DeviceCounters counters{};
     int result = UpdateMatchingDevices(kDriverOk, devcon, nullptr, inf, true, true, &counters);
     for (const DriverEntry* entry = list; entry; entry = entry->next) {

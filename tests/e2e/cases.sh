@@ -3,7 +3,7 @@
 #
 #   cases.sh [--state STATEFILE] --stub SETUP.EXE --robot ROBOT.EXE
 #            --fixture-tool MAKE_FIXTURE_INSTALLER --artifacts DIR
-#            [--sample DIR] [--licence FILE] CASE...
+#            [--sample DIR] [--demo DIR] [--licence FILE] CASE...
 #
 # With --state the cases use the Wine environment that `wine-e2e.sh start
 # STATEFILE` left running (CTest's fixture); without it they make their own
@@ -11,7 +11,8 @@
 # Cases: nothing_attached, damaged_header, valid_distribution, and
 # given_installer (the installer named by E2E_INSTALLER); with --sample (the
 # folder that samples/kesto-sdk/build.sh wrote: setup64.exe, sdk/, dll/) the
-# installations of the sample SDK (sample_cases.sh).
+# installations of the sample SDK (sample_cases.sh); with --demo (the folder
+# that make_demo_fixtures.sh wrote) those of the demo product (demo_cases.sh).
 # shellcheck disable=SC2317  # the case functions are called by name
 set -u
 
@@ -21,7 +22,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/wine-e2e.sh"
 
 state='' stub='' fixture_tool='' cases=()
-E2E_ROBOT='' E2E_SAMPLE='' E2E_LICENCE_FILE=$here/../../resources/license.txt
+E2E_ROBOT='' E2E_SAMPLE='' E2E_DEMO='' E2E_LICENCE_FILE=$here/../../resources/license.txt
 while [ $# -gt 0 ]; do
   case "$1" in
     --state) state=$2; shift 2 ;;
@@ -30,6 +31,7 @@ while [ $# -gt 0 ]; do
     --fixture-tool) fixture_tool=$2; shift 2 ;;
     --artifacts) E2E_ARTIFACTS=$2; shift 2 ;;
     --sample) E2E_SAMPLE=$2; shift 2 ;;
+    --demo) E2E_DEMO=$2; shift 2 ;;
     --licence) E2E_LICENCE_FILE=$2; shift 2 ;;
     -*) echo "cases.sh: unknown option $1" >&2; exit 2 ;;
     *) cases+=("$1"); shift ;;
@@ -212,6 +214,8 @@ case_given_installer() {
 . "$here/pages.sh"
 # shellcheck source=tests/e2e/sample_cases.sh
 . "$here/sample_cases.sh"
+# shellcheck source=tests/e2e/demo_cases.sh
+. "$here/demo_cases.sh"
 
 status=0
 for name in "${cases[@]}"; do

@@ -273,6 +273,11 @@ inst::PlatformFile* OpenProcessOutput(const char* path) {
   return inst::PosixPlatform()->OpenAppend(path);
 }
 
+inst::PlatformFile* OpenCapturedOutput(const char* path) {
+  if (!FakePlatform::Current().capturedOutputReadable) return nullptr;
+  return inst::PosixPlatform()->OpenRead(path);
+}
+
 inst::PlatformProcess* StartProcess(const char* commandLine, inst::PlatformFile* output) {
   FakePlatform& fake = FakePlatform::Current();
   fake.runs.push_back({commandLine, fake.currentFolder, output != nullptr});
@@ -387,6 +392,7 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.QueryCurrentFolder = QueryCurrentFolder;
   table.QueryFullLongPath = QueryFullLongPath;
   table.SearchProgramFile = SearchProgramFile;
+  table.OpenCapturedOutput = OpenCapturedOutput;
   g_current = this;
   inst::SetPlatform(&table);
 }

@@ -150,6 +150,7 @@ class FakePlatform {
   std::function<ProcessAnswer(const ProcessRun&)> run;
   std::string currentFolder;  // what the seam reports as current; empty: the real one
   bool outputOpens = true;                  // OpenProcessOutput succeeds
+  bool capturedOutputReadable = true;       // OpenCapturedOutput succeeds
   std::set<std::string> programFiles;       // names SearchProgramFile finds
 
   // The table, for tests that want to change one entry (copy, edit, SetPlatform).

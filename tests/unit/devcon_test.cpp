@@ -85,6 +85,18 @@ TEST_F(DevconTest, FailuresOfOneRun) {
             inst::kDriverNoOutputFile);
   EXPECT_EQ(code, 77u) << "no exit code without a run";
   fake.outputOpens = true;
+  // Output that cannot be read back: -15, and the temporary file still goes.
+  fake.run = [](const FakePlatform::ProcessRun&) { return FakePlatform::ProcessAnswer{0, "PCI\\VEN_1234&REV_01\\x\n"}; };
+  fake.capturedOutputReadable = false;
+  int32_t unread = 5;
+  EXPECT_EQ(inst::CountMatchingDevices("devcon.exe", "PCI\\VEN_1234", &unread, nullptr), inst::kDriverOutputUnreadable);
+  EXPECT_EQ(unread, 5);
+  inst::DeviceCounters untouched{1, 1, 1, 1};
+  EXPECT_EQ(inst::UpdateMatchingDevices(1, "devcon.exe", "PCI\\VEN_1234", "C:\\D\\a.inf", true, true, &untouched),
+            inst::kDriverOutputUnreadable);
+  EXPECT_EQ(untouched.updated, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(fake.tempFolder)) << "the captured output is removed";
+  fake.capturedOutputReadable = true;
   fake.tempFolder.clear();
   int32_t count = 5;
   EXPECT_EQ(inst::CountMatchingDevices("devcon.exe", "PCI\\VEN_1234", &count, nullptr), inst::kDriverNoTempName);

@@ -12,6 +12,7 @@
 
 #include "core/install_state.h"
 #include "core/page_result.h"
+#include "shell/demo_sequence.h"
 #include "shell/sample_sequence.h"
 #include "shell/wizard.h"
 #include "support/fake_platform.h"
@@ -69,6 +70,16 @@ inst::StepBindings BindScripted() {
   b.at[inst::kActionClosingNotice] = Scripted<inst::kActionClosingNotice>;
   b.at[inst::kActionInstallDone] = inst::InstallDoneStep;
   b.at[inst::kActionUnpackingDone] = inst::UnpackingDoneStep;
+  b.at[inst::kActionAllUsers] = Scripted<inst::kActionAllUsers>;
+  b.at[inst::kActionSettingsFolder] = Scripted<inst::kActionSettingsFolder>;
+  b.at[inst::kActionFolderConfirm] = Scripted<inst::kActionFolderConfirm>;
+  b.at[inst::kActionJavaRuntime] = Scripted<inst::kActionJavaRuntime>;
+  b.at[inst::kActionDriver] = Scripted<inst::kActionDriver>;
+  b.at[inst::kActionRestartNotice] = Scripted<inst::kActionRestartNotice>;
+  b.at[inst::kActionDllSearch] = Scripted<inst::kActionDllSearch>;
+  b.at[inst::kActionOlderDllNotice] = Scripted<inst::kActionOlderDllNotice>;
+  b.at[inst::kActionDesktopShortcut] = Scripted<inst::kActionDesktopShortcut>;
+  b.at[inst::kActionStartNow] = Scripted<inst::kActionStartNow>;
   return b;
 }
 const inst::StepBindings kScriptedBindings = BindScripted();
@@ -85,6 +96,17 @@ enum : WizardState {
   P = inst::kStepProgramGroup,
   N = inst::kStepNotes,
   F = inst::kStepFinish,
+  // The demo sequence's own steps.
+  U = inst::kStepAllUsers,
+  T = inst::kStepSettingsFolder,
+  K = inst::kStepFolderConfirm,
+  J = inst::kStepJavaRuntime,
+  V = inst::kStepDriver,
+  R = inst::kStepRestartNotice,
+  Q = inst::kStepDllSearch,
+  O = inst::kStepOlderDllNotice,
+  X = inst::kStepDesktopShortcut,
+  Y = inst::kStepStartNow,
 };
 
 class Wizard : public ::testing::Test {
@@ -305,3 +327,39 @@ TEST_F(Wizard, AStepOutsideTheTableIsAnInstallError) {
 }
 
 }  // namespace
+
+// The demo sequence: every optional step in its place around the extraction;
+// the existing-folder warning and the restart notice only when they apply.
+TEST_F(Wizard, DemoSequenceRunsEveryOptionalStepInItsPlace) {
+  struct Case {
+    bool folderExists;
+    bool restart;
+    std::vector<WizardState> steps;
+  };
+  const Case cases[] = {
+      {true, false, {W, A, L, U, S, T, E, K, J, I, V, Q, O, X, Y}},
+      {false, false, {W, A, L, U, S, T, K, J, I, V, Q, O, X, Y}},
+      {false, true, {W, A, L, U, S, T, K, J, I, V, R, Q, O, X, Y}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "exists=" << c.folderExists << " restart=" << c.restart);
+    inst::g_install = inst::InstallState{};
+    Select(1, 1);
+    SetSdkFolder(c.folderExists);
+    script = Script{};
+    if (c.restart) script.effects[inst::kActionDriver] = [] { inst::g_install.RestartRequired = 1; };
+    fake.shown.clear();
+    ASSERT_TRUE(Run(inst::DemoSequence()));
+    EXPECT_EQ(Steps(), c.steps);
+  }
+}
+
+// Back from the pages that depend on the program folder leads to it, and
+// the all-users page comes again before it.
+TEST_F(Wizard, DemoSequenceBackLeadsToTheProgramFolder) {
+  SetSdkFolder(false);
+  script.results[inst::kActionFolderConfirm] = {inst::kPageBack};
+  script.results[inst::kActionSdkFolder] = {inst::kPageNext, inst::kPageBack};
+  ASSERT_TRUE(Run(inst::DemoSequence()));
+  EXPECT_EQ(Steps(), (std::vector<WizardState>{W, A, L, U, S, T, K, S, U, S, T, K, J, I, V, Q, O, X, Y}));
+}

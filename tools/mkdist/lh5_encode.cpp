@@ -21,7 +21,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: mkdist lh5 encode [--best] IN OUT\n"
     "  Packs IN into a raw -lh5- stream written to OUT (\"-\": standard input/output).\n"
-    "  The stream carries no length: record IN's size beside it.\n"
+    "  The stream carries no length: record IN's size beside it. IN is read and packed\n"
+    "  in pieces, so memory stays the same whatever its size (a few MB; about 23 MB\n"
+    "  with --best).\n"
     "  --best  slower, smaller packing (priced optimal parsing)\n";
 
 int Fail(const std::string& what, const std::string& fault) {

@@ -219,21 +219,24 @@ std::string TargetPathFault(int folder, size_t length) {
 }
 
 std::string EntryCollisions::Add(int folder, const std::u32string& name, const std::string& shown) {
-  const std::u32string key = FoldCase(name);
+  // The folded name is kept in UTF-8, a quarter of its 32-bit form: trees of
+  // many thousand files hold every name here. '\\' is one byte in UTF-8 and
+  // part of no other character's bytes, so the cuts fall where they did.
+  const std::string key = EncodeUtf8(FoldCase(name));
   if (auto same = files_.find({folder, key}); same != files_.end()) {
     return "the same name as '" + same->second + "' when case is ignored, as Windows does";
   }
   if (auto under = folders_.find({folder, key}); under != folders_.end()) {
     return "a file where '" + under->second + "' needs a folder";
   }
-  for (size_t cut = key.find(U'\\'); cut != std::u32string::npos; cut = key.find(U'\\', cut + 1)) {
+  for (size_t cut = key.find('\\'); cut != std::string::npos; cut = key.find('\\', cut + 1)) {
     if (auto file = files_.find({folder, key.substr(0, cut)}); file != files_.end()) {
       return "needs a folder where '" + file->second + "' is a file";
     }
   }
   files_.emplace(Key{folder, key}, shown);
-  for (size_t cut = key.find(U'\\'); cut != std::u32string::npos; cut = key.find(U'\\', cut + 1)) {
-    folders_.emplace(Key{folder, key.substr(0, cut)}, shown);
+  for (size_t cut = key.find('\\'); cut != std::string::npos; cut = key.find('\\', cut + 1)) {
+    folders_.try_emplace(Key{folder, key.substr(0, cut)}, shown);
   }
   return "";
 }

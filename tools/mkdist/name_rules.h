@@ -68,7 +68,7 @@ class EntryCollisions {
   std::string Add(int folder, const std::u32string& name, const std::string& shown);
 
  private:
-  using Key = std::pair<int, std::u32string>;
+  using Key = std::pair<int, std::string>;  // folder, folded name in UTF-8
   std::map<Key, std::string> files_;
   std::map<Key, std::string> folders_;  // a folder some entry needs -> that entry
 };

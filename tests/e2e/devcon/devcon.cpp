@@ -1,8 +1,9 @@
 // A stand-in for the device console utility, for the end-to-end tests. It
 // appends its arguments, one line per run, to a log and answers from a
 // script: for the command it was given, every script line "<command> <text>"
-// is printed as "<text>", and a line "<command>-exit <n>" gives its exit code
-// (0 without one). The script and the log are named by STANDIN_DEVCON_SCRIPT
+// is printed as "<text>", a line "<command>-exit <n>" gives its exit code
+// (0 without one) and "<command>-sleep <ms>" makes it take that long (so a
+// test can look at what the installer shows meanwhile). The script and the log are named by STANDIN_DEVCON_SCRIPT
 // and STANDIN_DEVCON_LOG, else devcon.script and devcon.log beside the
 // program. An empty command line exits with 3, like a bad command line.
 #include <windows.h>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   const char* command = argv[1];
   size_t commandLength = std::strlen(command);
   int exitCode = 0;
+  int sleepMs = 0;
   char script[MAX_PATH];
   Named("STANDIN_DEVCON_SCRIPT", "devcon.script", script, sizeof script);
   if (FILE* file = std::fopen(script, "rb")) {
@@ -65,11 +67,14 @@ int main(int argc, char** argv) {
       const char* rest = line + commandLength;
       if (std::strncmp(rest, "-exit ", 6) == 0) {
         exitCode = std::atoi(rest + 6);
+      } else if (std::strncmp(rest, "-sleep ", 7) == 0) {
+        sleepMs = std::atoi(rest + 7);
       } else if (*rest == ' ') {
         Print(rest + 1);
       }
     }
     std::fclose(file);
   }
+  if (sleepMs > 0) Sleep(static_cast<DWORD>(sleepMs));
   return exitCode;
 }

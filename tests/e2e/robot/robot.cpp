@@ -28,6 +28,8 @@
 //        [--has-id N] [--template NAME] [--hwnd 0xH] [--not-hwnd 0xH]
 // dump and page also take --suspend 1: after the dump, the window's thread is
 // stopped (SuspendThread) so that a short-lived page stays for a screenshot.
+// wait takes it too, for a page whose thread answers no messages: the thread
+// is stopped a moment after the window is found, without a dump.
 // The caption defaults to the installer's "ZAMO(R) Software Installation";
 // "--caption ''" (empty) matches any caption. --has-button keeps windows with
 // such a button, --has-id windows with a control of that id, --template those
@@ -47,6 +49,7 @@
 //   PAGE template=NAME                (dump and page of a dialog: INSTALLBACKNEXT,
 //                                     INSTALLYESNO, INSTALLHELLO, INSTALLLICENSE,
 //                                     INSTALLSELECT, INSTALLDIRECTORY, INSTALLREADME,
+//                                     INSTALLDIRECTORY2, INSTALLDIRECTORY3, JAVASELECT,
 //                                     INSTALLFILES, MESSAGEBOX or unknown)
 //   FOCUS id=N                        (the control with the keyboard focus; 0: none)
 //   CONTROL hwnd=0x... id=N class=NAME style=0x... visible=0|1 enabled=0|1 [checked=0|1|2]
@@ -66,7 +69,9 @@
 //   RESUMED tid=N
 //   SHORTCUT file=NAME target=T arguments=A workdir=W description=D icon=I,N
 //   FACT name=VALUE                   (admin, windows, system, program_files,
-//                                     common_programs, user_programs)
+//                                      common_programs, user_programs,
+//                                      windows_folder, user, user_desktop,
+//                                      common_desktop, documents)
 //   GONE
 //   TIMEOUT what=...                  exit code 1
 //   ERROR ...                         exit code 2 (bad use or a missing control)
@@ -97,6 +102,7 @@ constexpr wchar_t kDialogClass[] = L"#32770";
 constexpr DWORD kDefaultTimeoutMs = 20000;
 constexpr DWORD kPollMs = 20;
 constexpr UINT kTextTimeoutMs = 3000;
+constexpr DWORD kSettleMs = 300;  // wait --suspend: time for a found page to be drawn
 constexpr int kTextSize = 16384;
 // The message box keeps its text in a static control of this id.
 constexpr int kMessageBoxTextId = 0xFFFF;
@@ -285,8 +291,11 @@ const char* IdentifyTemplate(HWND window) {
   if (progress) return "INSTALLFILES";
   if (has(105) && has(123)) return "INSTALLLICENSE";
   if (has(100) && has(101)) return "INSTALLDIRECTORY";
+  if (has(120) && has(128) && has(131)) return "JAVASELECT";
   if (has(107) && has(108) && has(130)) return "INSTALLSELECT";
   if (has(134) && has(135)) return "INSTALLHELLO";
+  if (has(101) && has(112)) return "INSTALLDIRECTORY2";
+  if (has(101) && has(104)) return "INSTALLDIRECTORY3";
   if (has(104) && has(112)) return "INSTALLREADME";
   if (has(104) && has(6) && has(7)) return "INSTALLYESNO";
   if (has(104) && has(102) && has(103) && has(2)) return "INSTALLBACKNEXT";
@@ -498,11 +507,32 @@ int CommandList() {
   return 0;
 }
 
+// Stops the thread of window until "resume"; prints SUSPENDED.
+int SuspendWindowThread(HWND window) {
+  const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
+  if (!thread || SuspendThread(thread) == static_cast<DWORD>(-1)) {
+    std::printf("ERROR cannot suspend thread %lu (%lu)\n", static_cast<unsigned long>(threadId),
+                static_cast<unsigned long>(GetLastError()));
+    if (thread) CloseHandle(thread);
+    return 2;
+  }
+  CloseHandle(thread);
+  std::printf("SUSPENDED tid=%lu visible=%d\n", static_cast<unsigned long>(threadId),
+              IsWindowVisible(window) ? 1 : 0);
+  return 0;
+}
+
 int CommandWait(const Query& query) {
   HWND window = WaitOrReport(query);
   if (!window) return 1;
   PrintWindowLine(window);
-  return 0;
+  if (!query.suspend) return 0;
+  // A page whose thread is busy (waiting for a program it started) answers
+  // no text request, so it is held without a dump, after a moment in which
+  // it gets drawn.
+  Sleep(kSettleMs);
+  return SuspendWindowThread(window);
 }
 
 int CommandWaitGone(const Query& query) {
@@ -526,18 +556,7 @@ int CommandDump(const Query& query) {
   // A page that lives for a moment (the progress page) is held for its
   // screenshot: its thread stops until "resume". It has been drawn by now,
   // since it answered every text request of the dump.
-  const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
-  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
-  if (!thread || SuspendThread(thread) == static_cast<DWORD>(-1)) {
-    std::printf("ERROR cannot suspend thread %lu (%lu)\n", static_cast<unsigned long>(threadId),
-                static_cast<unsigned long>(GetLastError()));
-    if (thread) CloseHandle(thread);
-    return 2;
-  }
-  CloseHandle(thread);
-  std::printf("SUSPENDED tid=%lu visible=%d\n", static_cast<unsigned long>(threadId),
-              IsWindowVisible(window) ? 1 : 0);
-  return 0;
+  return SuspendWindowThread(window);
 }
 
 int CommandResume(const Query& query) {
@@ -910,6 +929,16 @@ int CommandFacts() {
   PrintFolderFact("program_files", CSIDL_PROGRAM_FILES);
   PrintFolderFact("common_programs", CSIDL_COMMON_PROGRAMS);
   PrintFolderFact("user_programs", CSIDL_PROGRAMS);
+  wchar_t windows[MAX_PATH] = L"";
+  if (!GetWindowsDirectoryW(windows, MAX_PATH)) windows[0] = L'\0';
+  PrintFact("windows_folder", windows);
+  wchar_t user[257] = L"";
+  DWORD userSize = 257;
+  if (!GetUserNameW(user, &userSize)) user[0] = L'\0';
+  PrintFact("user", user);
+  PrintFolderFact("user_desktop", CSIDL_DESKTOPDIRECTORY);
+  PrintFolderFact("common_desktop", CSIDL_COMMON_DESKTOPDIRECTORY);
+  PrintFolderFact("documents", CSIDL_PERSONAL);
   return 0;
 }
 
