@@ -255,7 +255,8 @@ def case_full_disk(tmp):
 
 
 def case_lh5_stream(tmp):
-    """lh5 decode checks the CRC it is given and refuses a stream cut short."""
+    """lh5 decode checks the CRC it is given and refuses a stream cut short;
+    a failure leaves OUT as it was; IN = OUT is refused."""
     data = text_bytes(300_000, 9)
     raw = os.path.join(tmp, "in.bin")
     with open(raw, "wb") as f:
@@ -277,6 +278,103 @@ def case_lh5_stream(tmp):
     check("past the end" in err, err)
     _, err = run("lh5", "decode", "--size", "1000000", "/dev/zero", back, expect=1, timeout=20)
     check("not a regular file" in err, err)
+
+    # A failed decoding leaves OUT as it was, and no temporary file beside it.
+    precious = os.path.join(tmp, "precious.bin")
+    for what, args in [("cut stream", ["--size", str(len(data)), cut]),
+                       ("wrong CRC", ["--size", str(len(data)), "--crc", hex(crc16(data) ^ 1), packed])]:
+        with open(precious, "wb") as f:
+            f.write(b"precious\n")
+        run("lh5", "decode", *args, precious, expect=1)
+        with open(precious, "rb") as f:
+            check(f.read() == b"precious\n", f"{what}: OUT changed")
+        check(not any(n.endswith("-tmp") for n in os.listdir(tmp)), f"{what}: {os.listdir(tmp)}")
+    # IN = OUT is refused, and the input stays whole.
+    _, err = run("lh5", "decode", "--size", str(len(data)), packed, packed, expect=1)
+    check("is the input file" in err, err)
+    with open(packed, "rb") as f:
+        check(f.read() == stream, "IN = OUT: the input changed")
+    run("lh5", "decode", "--size", str(len(data)), packed, "/dev/null")
+
+
+def case_build_links(tmp):
+    """Links planted where a build might put its temporary files are never
+    written through, for a single file and for a diskette set."""
+    folders = make_tree(tmp)
+    victims = {}
+    for sub, names in [("one", ["o.exe.mkdist-tmp", "o.exe.payload.mkdist-tmp"]),
+                       ("disk", ["o.exe.mkdist-tmp", "o.exe.payload.mkdist-tmp", "setup.001.mkdist-tmp",
+                                 "setup.002.mkdist-tmp"])]:
+        os.makedirs(os.path.join(tmp, sub))
+        for name in names:
+            victim = os.path.join(tmp, f"victim-{sub}-{name}")
+            with open(victim, "wb") as f:
+                f.write(b"VICTIM")
+            os.symlink(victim, os.path.join(tmp, sub, name))
+            victims[victim] = b"VICTIM"
+    build(tmp, os.path.join(tmp, "one", "o.exe"), folders)
+    build(tmp, os.path.join(tmp, "disk", "o.exe"), folders, "--volume-size", "16384")
+    for victim, contents in victims.items():
+        with open(victim, "rb") as f:
+            check(f.read() == contents, f"written through a link: {victim}")
+    run("verify", os.path.join(tmp, "one", "o.exe"))
+    run("verify", os.path.join(tmp, "disk", "o.exe"))
+
+
+def wait_for(process, folder, suffix, what):
+    """Waits until a file ending in suffix stands in folder, while process runs."""
+    while process.poll() is None:
+        for _, _, files in os.walk(folder):
+            if any(name.endswith(suffix) for name in files):
+                return
+    raise AssertionError(f"{what}: ended ({process.returncode}) before a {suffix} file was seen: "
+                         f"{process.stderr.read()}")
+
+
+def left_over(folder, suffix):
+    return [os.path.join(d, n) for d, _, files in os.walk(folder) for n in files if n.endswith(suffix)]
+
+
+def case_interrupted(tmp):
+    """An interrupted build or extraction removes its temporary files and ends
+    by the signal; a file-size limit is a write fault, not a killed process."""
+    import resource
+    import signal
+    root = os.path.join(tmp, "src")
+    os.makedirs(root)
+    with open(os.path.join(root, "big.txt"), "wb") as f:
+        f.write(text_bytes(1_000_003, 11) * 64)
+    with open(os.path.join(root, "small.txt"), "wb") as f:
+        f.write(text_bytes(100_000, 12))
+    out = os.path.join(tmp, "setup.exe")
+    build(tmp, out, {0: root})
+
+    stub = base.make_stub(os.path.join(tmp, "stub.exe"))
+    again = os.path.join(tmp, "again")
+    os.makedirs(again)
+    process = subprocess.Popen([base.MKDIST, "build", "-q", "-j1", "-o", f"{again}/setup.exe", "--product", "P",
+                                "--version", "V", "--platform", "X", "--board", "B", "--stub", stub,
+                                "--folder", f"0={root}"], stderr=subprocess.PIPE)
+    wait_for(process, again, ".mkdist-tmp", "build")
+    process.send_signal(signal.SIGINT)
+    process.wait(timeout=60)
+    check(process.returncode == -signal.SIGINT, f"build: status {process.returncode}")
+    check(os.listdir(again) == [], f"build left {os.listdir(again)}")
+
+    dest = os.path.join(tmp, "dest")
+    process = subprocess.Popen([base.MKDIST, "extract", out, "--folder", f"0={dest}"], stderr=subprocess.PIPE)
+    wait_for(process, tmp, ".~in", "extract")
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=60)
+    check(process.returncode == -signal.SIGTERM, f"extract: status {process.returncode}")
+    check(left_over(dest, ".~in") == [], f"extract left {left_over(dest, '.~in')}")
+
+    limited = os.path.join(tmp, "limited")
+    result = subprocess.run([base.MKDIST, "extract", out, "--folder", f"0={limited}"], capture_output=True, text=True,
+                            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (40 * 1024, 40 * 1024)))
+    check(result.returncode == 1 and "Can't write file (err=6)." in result.stderr,
+          f"file-size limit: status {result.returncode}: {result.stderr}")
+    check(left_over(limited, ".~in") == [], f"file-size limit left {left_over(limited, '.~in')}")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

@@ -260,6 +260,19 @@ def case_diskettes(tmp):
     os.rename(os.path.join(out_dir, "setup.002"), os.path.join(out_dir, "setup.003"))
     _, err = run("extract", out, "--folder", f"0={tmp}/y", expect=1)
     check("volume 2 of the diskette set is missing" in err and "setup.002" in err, err)
+    os.rename(os.path.join(out_dir, "keep"), os.path.join(out_dir, "setup.002"))
+    run("verify", out)
+
+    # A volume past the last one, and bytes after the installer's header.
+    extra = os.path.join(out_dir, f"setup.{len(volumes) + 1:03d}")
+    shutil.copy(os.path.join(out_dir, "setup.001"), extra)
+    _, err = run("verify", out, expect=1)
+    check(f"volume {len(volumes) + 1} follows the volume that holds the last entry" in err, err)
+    os.remove(extra)
+    with open(out, "ab") as f:
+        f.write(b"appended")
+    _, err = run("verify", out, expect=1)
+    check("8 bytes follow the header" in err, err)
 
 
 def case_manifest(tmp):
@@ -613,6 +626,28 @@ def case_command_line(tmp):
     for command in ("build", "list", "verify", "extract"):
         text, _ = run(command, "--help")
         check("2 misuse" in text, f"{command} --help names the exit statuses")
+
+
+def case_full_stdout(tmp):
+    """Output that cannot be written (stdout on a full disk) is a failure:
+    exit 1 and a line on stderr, for every command that prints."""
+    folders = make_tree(tmp)
+    out = os.path.join(tmp, "setup.exe")
+    build(tmp, out, folders)
+    rows = [
+        ["list", out],
+        ["verify", out],
+        ["build", "-v", "-o", os.path.join(tmp, "again.exe"), "--product", "P", "--version", "V", "--platform", "X",
+         "--board", "B", "--build-time", "1", "--stub", make_stub(os.path.join(tmp, "stub.exe")),
+         "--folder", f"0={folders[0]}"],
+        ["list", "--help"],
+        ["--version"],
+    ]
+    with open("/dev/full", "w") as full:
+        for args in rows:
+            result = subprocess.run([MKDIST, *args], stdout=full, stderr=subprocess.PIPE, text=True)
+            check(result.returncode == 1, f"{args[:2]}: exit {result.returncode} with stdout on a full disk")
+            check("cannot write standard output" in result.stderr, f"{args[:2]}: {result.stderr}")
 
 
 def case_packaging(tmp):

@@ -22,6 +22,7 @@
 #include "commands.h"
 #include "platform/platform.h"
 #include "lh5_encode.h"
+#include "work_file.h"
 
 namespace mkdist {
 namespace {
@@ -42,7 +43,9 @@ constexpr const char* kDecodeUsage =
     "N is the entry's unpacked size. With --crc, the CRC-16 (as an LHA header\n"
     "states it, e.g. 0x1A2B) that the N bytes must have. Fails when the stream\n"
     "holds a bad code table, when its codes run past its end, or on a wrong CRC.\n"
-    "IN must be a regular file (or - for a pipe). Memory does not grow with N.\n";
+    "IN must be a regular file (or - for a pipe). Memory does not grow with N.\n"
+    "OUT is written under a temporary name and replaced only on success; it may\n"
+    "not be IN.\n";
 
 bool IsHelp(const char* arg) { return !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"); }
 
@@ -132,19 +135,50 @@ int DecodeCommand(int argc, char** argv) {
   FILE* in = fromStdin ? stdin : OpenRegular(paths[0]);
   if (in == nullptr) return 1;
   const bool toStdout = !std::strcmp(paths[1], "-");
-  FILE* out = toStdout ? stdout : std::fopen(paths[1], "wb");
+  // The output is written under a temporary name and renamed into place only
+  // once it is whole and checked: a failure leaves OUT as it was. A device or
+  // a pipe named as OUT is written directly (it cannot be replaced).
+  struct stat inInfo, outInfo;
+  const bool outExists = !toStdout && stat(paths[1], &outInfo) == 0;
+  if (outExists && !fromStdin && fstat(fileno(in), &inInfo) == 0 && inInfo.st_dev == outInfo.st_dev &&
+      inInfo.st_ino == outInfo.st_ino) {
+    std::fprintf(stderr, "mkdist lh5 decode: %s: is the input file\n", paths[1]);
+    std::fclose(in);
+    return 1;
+  }
+  const bool direct = toStdout || (outExists && !S_ISREG(outInfo.st_mode));
+  std::string workPath;
+  FILE* out = nullptr;
+  if (toStdout) {
+    out = stdout;
+  } else if (direct) {
+    out = std::fopen(paths[1], "wb");
+  } else {
+    const int fd = CreateWorkFile(paths[1], &workPath);
+    out = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (out == nullptr && fd >= 0) {
+      close(fd);
+      DropWorkFile(workPath);
+    }
+  }
   if (out == nullptr) {
     std::fprintf(stderr, "mkdist lh5 decode: %s: cannot create: %s\n", paths[1], std::strerror(errno));
     if (!fromStdin) std::fclose(in);
     return 1;
   }
+  // Every return below has closed out; a failure drops the temporary file.
+  auto failed = [&]() {
+    if (!workPath.empty()) DropWorkFile(workPath);
+    return 1;
+  };
 
   std::vector<uint8_t> input(kInputSize), output(kOutputSize);
   uint8_t* crcTable = inst::MakeCrc16Table();
   inst::LzhDecoder* decoder = nullptr;
   if (crcTable == nullptr || inst::CreateDecoder(&decoder) != inst::kLzhOk) {
     std::fprintf(stderr, "mkdist lh5 decode: out of memory\n");
-    return 1;
+    if (!toStdout) std::fclose(out);
+    return failed();
   }
   size_t at = 0, filled = 0, produced = 0;
   bool inputEnded = false;
@@ -192,26 +226,33 @@ int DecodeCommand(int argc, char** argv) {
   const bool closed = toStdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
   if (readFailed) {
     std::fprintf(stderr, "mkdist lh5 decode: %s: read error\n", Shown(paths[0]));
-    return 1;
+    return failed();
   }
   if (result != inst::kLzhOk) {
     std::fprintf(stderr, "mkdist lh5 decode: %s: not -lh5- data: %s in the output window at byte %llu\n",
                  Shown(paths[0]),
                  result == inst::kLzhPastEnd ? "codes run past the end of the stream" : "bad code table",
                  static_cast<unsigned long long>(done));
-    return 1;
+    return failed();
   }
   if (writeFailed || !closed) {
     std::fprintf(stderr, "mkdist lh5 decode: %s: write error: %s\n", toStdout ? "<stdout>" : paths[1],
                  std::strerror(writeFailed ? savedErrno : errno));
-    return 1;
+    return failed();
   }
   // The CRC as an LHA header states it: CRC-16/ARC; Crc16Update keeps it swapped.
   const unsigned actual = static_cast<unsigned>(((crc & 0xFF) << 8) | (crc >> 8));
   if (expectedCrc >= 0 && actual != static_cast<unsigned>(expectedCrc)) {
     std::fprintf(stderr, "mkdist lh5 decode: %s: CRC-16 of the output is 0x%04X, not 0x%04lX\n", Shown(paths[0]),
                  actual, expectedCrc);
-    return 1;
+    return failed();
+  }
+  if (!workPath.empty()) {
+    if (std::rename(workPath.c_str(), paths[1]) != 0) {
+      std::fprintf(stderr, "mkdist lh5 decode: %s: cannot replace: %s\n", paths[1], std::strerror(errno));
+      return failed();
+    }
+    UntrackWorkFile(workPath);
   }
   return 0;
 }

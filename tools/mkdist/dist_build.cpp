@@ -24,6 +24,7 @@
 #include "pack.h"
 #include "pack_pool.h"
 #include "source_walk.h"
+#include "work_file.h"
 
 namespace mkdist {
 
@@ -67,17 +68,26 @@ struct OpenFile {
 // ------------------------------------------------------------ the output
 
 // A file written under a temporary name and renamed into place on Commit,
-// so a failed build never leaves a half-written installer behind.
+// so a failed build never leaves a half-written installer behind. The
+// temporary file is created new (work_file.h): nothing already standing
+// beside the output, a link least of all, is written through.
 class TempOutput {
  public:
-  explicit TempOutput(std::string finalPath) : final_(std::move(finalPath)), temp_(final_ + ".mkdist-tmp") {
-    file_ = std::fopen(temp_.c_str(), "w+b");
-    if (!file_) FailFile(temp_, "cannot create: " + ErrnoText());
+  explicit TempOutput(std::string finalPath) : final_(std::move(finalPath)) {
+    const int fd = CreateWorkFile(final_, &temp_);
+    if (fd < 0) FailFile(final_, "cannot create a temporary file beside it: " + ErrnoText());
+    file_ = fdopen(fd, "w+b");
+    if (!file_) {
+      const std::string why = ErrnoText();
+      close(fd);
+      DropWorkFile(temp_);
+      FailFile(final_, "cannot create a temporary file beside it: " + why);
+    }
   }
   ~TempOutput() {
     if (file_) {
       std::fclose(file_);
-      std::remove(temp_.c_str());
+      DropWorkFile(temp_);
     }
   }
   TempOutput(const TempOutput&) = delete;
@@ -111,15 +121,16 @@ class TempOutput {
     file_ = nullptr;
     if (failed || std::rename(temp_.c_str(), final_.c_str()) != 0) {
       const std::string why = ErrnoText();
-      std::remove(temp_.c_str());
+      DropWorkFile(temp_);
       FailFile(final_, "cannot write: " + why);
     }
+    UntrackWorkFile(temp_);
   }
   // Drops the temporary file.
   void Discard() {
     std::fclose(file_);
     file_ = nullptr;
-    std::remove(temp_.c_str());
+    DropWorkFile(temp_);
   }
 
  private:

@@ -1,5 +1,7 @@
 #include "engine_run.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,11 +12,13 @@
 #include <vector>
 
 #include "archive/extract.h"
+#include "archive/header.h"
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "name_rules.h"
 #include "tool_platform.h"
+#include "work_file.h"
 
 namespace mkdist {
 
@@ -132,26 +136,46 @@ bool SafeRemoveFolder(const char* path) {
 }
 bool SafeRemoveFile(const char* path) {
   if (!FoldersAreReal(path)) return LinkRefused(), false;
-  return g_base->RemoveFile(path);
+  const bool removed = g_base->RemoveFile(path);
+  if (removed) UntrackWorkFile(HostForm(path));
+  return removed;
 }
 inst::PlatformFile* SafeCreateForWrite(const char* path) {
   if (!FoldersAreReal(path)) return LinkRefused(), nullptr;
   return g_base->CreateForWrite(path);
 }
+// The engine creates new files only as work files, renamed over their
+// target when whole: an interrupted extraction removes the one it holds.
 inst::PlatformFile* SafeCreateNew(const char* path) {
   if (!FoldersAreReal(path)) return LinkRefused(), nullptr;
-  return g_base->CreateNew(path);
+  // Signals wait until the new file is tracked.
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, signal);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  inst::PlatformFile* file = g_base->CreateNew(path);
+  const int error = errno;
+  if (file) TrackWorkFile(HostForm(path));
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = error;
+  return file;
+}
+
+bool MoveTracked(const char* from, const char* to) {
+  if (!g_base->MoveReplacing(from, to)) return false;
+  UntrackWorkFile(HostForm(from));
+  return true;
 }
 
 bool SafeReplaceFile(const char* from, const char* to) {
   if (!FoldersAreReal(to)) return LinkRefused(), false;
-  if (g_base->MoveReplacing(from, to)) return true;
+  if (MoveTracked(from, to)) return true;
   const int32_t attributes = g_base->QueryAttributes(to);
   if (attributes == -1 || (attributes & (inst::kAttrDirectory | inst::kAttrReadOnly)) != inst::kAttrReadOnly) {
     return false;
   }
   if (!g_base->ChangeAttributes(to, static_cast<uint32_t>(attributes) & ~uint32_t{inst::kAttrReadOnly})) return false;
-  return g_base->MoveReplacing(from, to);
+  return MoveTracked(from, to);
 }
 
 // --------------------------------------------------------- dry-run table
@@ -248,7 +272,8 @@ void CountEntry(const inst::EntryRecord& entry) {
 // What the installer relies on but never checks: the header's totals agree
 // with one another and with the entries, and nothing follows the last entry
 // (FileCount too small would leave entries unread). Each fault is a line.
-std::vector<std::string> CheckWholeDistribution(const inst::DistributionHeader& header) {
+std::vector<std::string> CheckWholeDistribution(const OpenedDistribution& opened, const std::string& installer) {
+  const inst::DistributionHeader& header = opened.header;
   std::vector<std::string> faults;
   auto compare = [&](const std::string& what, uint64_t headerValue, uint64_t entriesValue) {
     if (headerValue != entriesValue) {
@@ -293,8 +318,16 @@ std::vector<std::string> CheckWholeDistribution(const inst::DistributionHeader& 
     const int32_t next = inst::VolumeCounter() + 1;
     char name[inst::kPathBufferSize];
     inst::MakeVolumeName(inst::g_install.SourceDrive, next, name, sizeof name);
-    if (inst::Sys().QueryAttributes(name) != -1) {
+    // The tool's own table: the dry-run one models the destination only.
+    if (g_base->QueryAttributes(name) != -1) {
       faults.push_back("volume " + std::to_string(next) + " follows the volume that holds the last entry");
+    }
+    // The installer of a diskette set carries the header and nothing after it.
+    struct stat info;
+    const uint64_t end = opened.headerOffset + inst::kHeaderSize;
+    if (stat(installer.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_size) > end) {
+      faults.push_back(std::to_string(static_cast<uint64_t>(info.st_size) - end) +
+                       " bytes follow the header of a diskette set's installer");
     }
   }
   return faults;
@@ -382,7 +415,7 @@ uint32_t RunEngine(const EngineRun& run) {
   inst::SetPlatform(&g_engineTable);
   inst::ExtractFiles(options);
   if (run.dryRun) {
-    const std::vector<std::string> faults = CheckWholeDistribution(opened.header);
+    const std::vector<std::string> faults = CheckWholeDistribution(opened, run.installer);
     if (!faults.empty()) {
       std::string text;
       for (const std::string& fault : faults) text += (text.empty() ? "" : "; ") + fault;

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -5,6 +6,7 @@
 #include "commands.h"
 #include "platform/platform.h"
 #include "tool_common.h"
+#include "work_file.h"
 
 namespace {
 
@@ -30,20 +32,34 @@ int Usage(FILE* out) {
   return out == stdout ? mkdist::kExitOk : mkdist::kExitMisuse;
 }
 
+// Output that never reached its file (a full disk, a closed pipe) is a
+// failure even when the command itself went well: a listing cut short must
+// not pass for a whole one.
+int FinishOutput(const char* command, int status) {
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int saved = errno;
+  const bool closeFailed = std::fclose(stdout) != 0;
+  if (!failed && !closeFailed) return status;
+  std::fprintf(stderr, "mkdist%s%s: cannot write standard output: %s\n", command ? " " : "", command ? command : "",
+               std::strerror(failed ? saved : errno));
+  return status == mkdist::kExitOk ? mkdist::kExitBadData : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The core allocates and reaches files through the platform backend; commands
   // that run the installer's engine replace it with their own table.
   inst::SetPlatform(inst::PosixPlatform());
+  mkdist::InstallInterruptCleanup();
   if (argc < 2) return Usage(stderr);
-  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return Usage(stdout);
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return FinishOutput(nullptr, Usage(stdout));
   if (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-V")) {
     mkdist::PrintVersion();
-    return mkdist::kExitOk;
+    return FinishOutput(nullptr, mkdist::kExitOk);
   }
   for (const Command& command : kCommands) {
-    if (!std::strcmp(argv[1], command.name)) return command.run(argc - 1, argv + 1);
+    if (!std::strcmp(argv[1], command.name)) return FinishOutput(command.name, command.run(argc - 1, argv + 1));
   }
   std::fprintf(stderr, "mkdist: unknown command '%s'\n", argv[1]);
   return Usage(stderr);

@@ -127,19 +127,21 @@ void AddOutputSkips(const std::string& output, WalkRules* rules) {
   struct stat info;
   if (stat(output.c_str(), &info) == 0) rules->skipFiles.emplace_back(info.st_dev, info.st_ino);
   if (stat(dir.c_str(), &info) != 0) return;  // the build fails later, creating the output
-  for (const std::string& name : {base, base + ".mkdist-tmp", base + ".payload.mkdist-tmp"}) {
-    rules->skips.push_back({info.st_dev, info.st_ino, name});
-  }
-  // Volume files of a diskette set: setup.001 ... beside the output.
+  rules->skips.push_back({info.st_dev, info.st_ino, base});
+  // Volume files of a diskette set (setup.001 ... beside the output), and
+  // temporary files an interrupted build left ("OUT.xxxxxxxx.mkdist-tmp",
+  // "setup.001.xxxxxxxx.mkdist-tmp", see work_file.h).
   DIR* handle = opendir(dir.c_str());
   if (!handle) return;
+  const std::string tempEnd = ".mkdist-tmp";
   while (const dirent* item = readdir(handle)) {
-    const char* name = item->d_name;
-    if (std::strncmp(name, "setup.", 6) != 0) continue;
-    const char* digits = name + 6;
-    size_t count = std::strspn(digits, "0123456789");
-    const bool temporary = !std::strcmp(digits + count, ".mkdist-tmp");
-    if (count >= 3 && (digits[count] == '\0' || temporary)) rules->skips.push_back({info.st_dev, info.st_ino, name});
+    const std::string name = item->d_name;
+    const bool temporary = name.size() > tempEnd.size() &&
+                           name.compare(name.size() - tempEnd.size(), tempEnd.size(), tempEnd) == 0 &&
+                           (name.compare(0, base.size() + 1, base + ".") == 0 || name.compare(0, 6, "setup.") == 0);
+    const char* digits = name.c_str() + 6;
+    const size_t count = name.compare(0, 6, "setup.") == 0 ? std::strspn(digits, "0123456789") : 0;
+    if (temporary || (count >= 3 && digits[count] == '\0')) rules->skips.push_back({info.st_dev, info.st_ino, name});
   }
   closedir(handle);
 }
