@@ -15,7 +15,7 @@ namespace mkdist {
 namespace {
 
 const char kExtractHelp[] =
-    "usage: mkdist extract FILE --folder 0=DIR [--folder N=DIR ...] [--no-progress]\n"
+    "usage: mkdist extract FILE --folder 0=DIR [--folder N=DIR ...] [--codepage CP] [--no-progress]\n"
     "\n"
     "Installs the installer FILE's files the way the installer does, with its own extraction\n"
     "engine: every entry of a folder number named by --folder is written below DIR (folders\n"
@@ -28,6 +28,9 @@ const char kExtractHelp[] =
     "\n"
     "  --folder N=DIR   destination of folder number N (0..15); 0 is the installation folder,\n"
     "                   1 the DLL folder\n"
+    "  --codepage CP    the Windows code page of the installer's names (default 1252): names\n"
+    "                   are written in UTF-8; one with a byte that is no character in CP keeps\n"
+    "                   its bytes as they are\n"
     "  --no-progress    no progress bar (it is drawn only when stdout is a terminal)\n"
     "\n"
     "Exit status 0 on success; 1 with one line on stderr (the installer's wording) on a fault;\n"
@@ -41,14 +44,18 @@ int RunExtract(int argc, char** argv) {
     EngineRun run;
     run.progress = isatty(STDOUT_FILENO) != 0;
     bool help = false, version = false;
-    const std::vector<std::string> operands = ParseArgs(
-        argc, argv, {{"folder", 0, true}, {"no-progress", 0, false}, {"help", 'h', false}, {"version", 0, false}},
-        [&](size_t option, const char* value) {
-          if (option == 0) run.folders.push_back(ParseFolderArg(value));
-          if (option == 1) run.progress = false;
-          if (option == 2) help = true;
-          if (option == 3) version = true;
-        });
+    std::string codePageName = "1252";
+    const std::vector<std::string> operands =
+        ParseArgs(argc, argv,
+                  {{"folder", 0, true}, {"no-progress", 0, false}, {"help", 'h', false}, {"version", 0, false},
+                   {"codepage", 0, true}},
+                  [&](size_t option, const char* value) {
+                    if (option == 0) run.folders.push_back(ParseFolderArg(value));
+                    if (option == 1) run.progress = false;
+                    if (option == 2) help = true;
+                    if (option == 3) version = true;
+                    if (option == 4) codePageName = value;
+                  });
     if (help) {
       std::fputs(kExtractHelp, stdout);
       return kExitOk;
@@ -61,6 +68,8 @@ int RunExtract(int argc, char** argv) {
     if (operands.size() > 1) Misuse("more than one installer file given");
     run.installer = operands[0];
     if (run.folders.empty()) Misuse("at least one --folder N=DIR is required");
+    const CodePage codePage(codePageName);
+    run.codePage = &codePage;
     RunEngine(run);
     return kExitOk;
   });

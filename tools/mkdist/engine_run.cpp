@@ -98,6 +98,26 @@ std::string HostForm(const char* path) {
   return host;
 }
 
+// Entry names are in the installer's code page; the host file system takes
+// UTF-8. The part of an engine path below a destination folder is converted;
+// a name with a byte that is no character in the code page stays as it is.
+const CodePage* g_codePage = nullptr;
+
+std::string ToHost(const char* path) {
+  if (g_codePage == nullptr) return path;
+  size_t below = 0;
+  for (const std::string& root : g_roots) {
+    if (root.size() > below && std::strncmp(path, root.c_str(), root.size()) == 0 && path[root.size()] == '\\') {
+      below = root.size();
+    }
+  }
+  if (below == 0) return path;
+  std::u32string text;
+  std::string why;
+  if (!g_codePage->ToUnicode(path + below, &text, &why)) return path;
+  return std::string(path, below) + EncodeUtf8(text);
+}
+
 // True when no folder between a destination folder and the last component of
 // path is a symbolic link (or anything but a folder that exists).
 bool FoldersAreReal(const char* path) {
@@ -125,58 +145,74 @@ bool FoldersAreReal(const char* path) {
 
 void LinkRefused() { errno = ELOOP; }
 
-bool SafeMakeFolder(const char* path) {
-  if (!FoldersAreReal(path)) return LinkRefused(), false;
-  return g_base->MakeFolder(path);
+bool SafeMakeFolder(const char* engine) {
+  const std::string path = ToHost(engine);
+  if (!FoldersAreReal(path.c_str())) return LinkRefused(), false;
+  return g_base->MakeFolder(path.c_str());
 }
-bool SafeRemoveFolder(const char* path) {
-  if (!FoldersAreReal(path)) return LinkRefused(), false;
+bool SafeRemoveFolder(const char* engine) {
+  const std::string path = ToHost(engine);
+  if (!FoldersAreReal(path.c_str())) return LinkRefused(), false;
   g_checkedFolder.clear();  // it may have been the folder checked last
-  return g_base->RemoveFolder(path);
+  return g_base->RemoveFolder(path.c_str());
 }
-bool SafeRemoveFile(const char* path) {
-  if (!FoldersAreReal(path)) return LinkRefused(), false;
-  const bool removed = g_base->RemoveFile(path);
-  if (removed) UntrackWorkFile(HostForm(path));
+bool SafeRemoveFile(const char* engine) {
+  const std::string path = ToHost(engine);
+  if (!FoldersAreReal(path.c_str())) return LinkRefused(), false;
+  const bool removed = g_base->RemoveFile(path.c_str());
+  if (removed) UntrackWorkFile(HostForm(path.c_str()));
   return removed;
 }
-inst::PlatformFile* SafeCreateForWrite(const char* path) {
-  if (!FoldersAreReal(path)) return LinkRefused(), nullptr;
-  return g_base->CreateForWrite(path);
+inst::PlatformFile* SafeCreateForWrite(const char* engine) {
+  const std::string path = ToHost(engine);
+  if (!FoldersAreReal(path.c_str())) return LinkRefused(), nullptr;
+  return g_base->CreateForWrite(path.c_str());
 }
 // The engine creates new files only as work files, renamed over their
 // target when whole: an interrupted extraction removes the one it holds.
-inst::PlatformFile* SafeCreateNew(const char* path) {
-  if (!FoldersAreReal(path)) return LinkRefused(), nullptr;
+inst::PlatformFile* SafeCreateNew(const char* engine) {
+  const std::string path = ToHost(engine);
+  if (!FoldersAreReal(path.c_str())) return LinkRefused(), nullptr;
   // Signals wait until the new file is tracked.
   sigset_t block, old;
   sigemptyset(&block);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, signal);
   pthread_sigmask(SIG_BLOCK, &block, &old);
-  inst::PlatformFile* file = g_base->CreateNew(path);
+  inst::PlatformFile* file = g_base->CreateNew(path.c_str());
   const int error = errno;
-  if (file) TrackWorkFile(HostForm(path));
+  if (file) TrackWorkFile(HostForm(path.c_str()));
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   errno = error;
   return file;
 }
 
-bool MoveTracked(const char* from, const char* to) {
-  if (!g_base->MoveReplacing(from, to)) return false;
-  UntrackWorkFile(HostForm(from));
+bool MoveTracked(const std::string& from, const std::string& to) {
+  if (!g_base->MoveReplacing(from.c_str(), to.c_str())) return false;
+  UntrackWorkFile(HostForm(from.c_str()));
   return true;
 }
 
-bool SafeReplaceFile(const char* from, const char* to) {
-  if (!FoldersAreReal(to)) return LinkRefused(), false;
+bool SafeReplaceFile(const char* engineFrom, const char* engineTo) {
+  const std::string from = ToHost(engineFrom), to = ToHost(engineTo);
+  if (!FoldersAreReal(to.c_str())) return LinkRefused(), false;
   if (MoveTracked(from, to)) return true;
-  const int32_t attributes = g_base->QueryAttributes(to);
+  const int32_t attributes = g_base->QueryAttributes(to.c_str());
   if (attributes == -1 || (attributes & (inst::kAttrDirectory | inst::kAttrReadOnly)) != inst::kAttrReadOnly) {
     return false;
   }
-  if (!g_base->ChangeAttributes(to, static_cast<uint32_t>(attributes) & ~uint32_t{inst::kAttrReadOnly})) return false;
+  if (!g_base->ChangeAttributes(to.c_str(), static_cast<uint32_t>(attributes) & ~uint32_t{inst::kAttrReadOnly})) {
+    return false;
+  }
   return MoveTracked(from, to);
 }
+
+// Calls that only look or touch what the calls above made.
+int32_t HostQueryAttributes(const char* engine) { return g_base->QueryAttributes(ToHost(engine).c_str()); }
+bool HostChangeAttributes(const char* engine, uint32_t attributes) {
+  return g_base->ChangeAttributes(ToHost(engine).c_str(), attributes);
+}
+bool HostGetWriteTime(const char* engine, int64_t* time) { return g_base->GetWriteTime(ToHost(engine).c_str(), time); }
+bool HostSetFileTimes(const char* engine, int64_t time) { return g_base->SetFileTimes(ToHost(engine).c_str(), time); }
 
 // --------------------------------------------------------- dry-run table
 //
@@ -365,6 +401,11 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.CreateForWrite = SafeCreateForWrite;
     g_engineTable.CreateNew = SafeCreateNew;
     g_engineTable.MoveReplacing = SafeReplaceFile;
+    g_codePage = run.codePage;
+    g_engineTable.QueryAttributes = HostQueryAttributes;
+    g_engineTable.ChangeAttributes = HostChangeAttributes;
+    g_engineTable.GetWriteTime = HostGetWriteTime;
+    g_engineTable.SetFileTimes = HostSetFileTimes;
   }
   if (run.progress) {
     SetBeforeReport(BreakBarLine);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "name_rules.h"
 #include "tool_common.h"
 
 namespace mkdist {
@@ -17,6 +18,7 @@ struct EngineRun {
   std::vector<FolderArg> folders;  // destinations; the others count as not selected
   bool dryRun = false;              // verify: every folder selected, nothing written
   bool progress = false;            // draw a progress bar on stdout
+  const CodePage* codePage = nullptr;  // extract: names go to the host in UTF-8 from this code page
 };
 
 // Returns the number of entries handled. A fault of the engine ends the
