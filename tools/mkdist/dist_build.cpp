@@ -42,17 +42,23 @@ constexpr size_t kMaxFaultsShown = 50;
   Fail(message);
 }
 
-// Reads exactly length bytes of fd into out; false on a short read.
+// Reads exactly length bytes of fd into out; false on a short read, with
+// errno 0 when the file simply ended early.
 bool ReadFully(int fd, uint8_t* out, uint64_t length) {
   while (length > 0) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(length, 1u << 30));
     const ssize_t got = read(fd, out, want);
     if (got < 0 && errno == EINTR) continue;
+    if (got == 0) errno = 0;
     if (got <= 0) return false;
     out += got;
     length -= static_cast<uint64_t>(got);
   }
   return true;
+}
+
+[[noreturn]] void FailShortRead(const std::string& shown) {
+  FailFile(shown, errno == 0 ? std::string("file shortened while the build ran") : "read error: " + ErrnoText());
 }
 
 struct OpenFile {
@@ -233,7 +239,7 @@ void PrepareEntry(const PlannedEntry& planned, const BuildOptions& options, cons
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     if (size != planned.sourceSize) FailFile(shown, "changed size while the build ran");
     out->contents.reset(new uint8_t[size ? size : 1]);
-    if (!ReadFully(file.fd, out->contents.get(), size)) FailFile(shown, "read error or file shortened: " + ErrnoText());
+    if (!ReadFully(file.fd, out->contents.get(), size)) FailShortRead(shown);
     entry.FileTime = FileTimeOf(info, options.sourceDateEpoch);
     entry.FileMode = FileModeOf(info.st_mode);
     entry.UnpackedSize = static_cast<uint32_t>(size);
@@ -288,7 +294,7 @@ void ReadPieces(int fd, uint64_t size, const std::string& shown, Use use) {
   std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
   for (uint64_t left = size; left > 0;) {
     const size_t take = static_cast<size_t>(std::min<uint64_t>(left, kPiece));
-    if (!ReadFully(fd, piece.get(), take)) FailFile(shown, "read error or file shortened: " + ErrnoText());
+    if (!ReadFully(fd, piece.get(), take)) FailShortRead(shown);
     use(piece.get(), take);
     left -= take;
   }

@@ -79,6 +79,9 @@ void UseToolPlatform(const char* command) {
   g_table = *inst::PosixPlatform();
   g_table.ShowMessageBox = ToolShowMessageBox;
   g_table.EndProcess = ToolEndProcess;
+  // The installer pauses after each message for its window to settle; a
+  // console has none (a 952-volume set would wait 10 s for nothing).
+  g_table.SleepMs = [](unsigned) {};
   inst::SetPlatform(&g_table);
 }
 
