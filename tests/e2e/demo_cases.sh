@@ -495,3 +495,47 @@ case_demo_altered_devcon() {
   demo_run_to_end No No || return 1
   [ ! -e "$(host_path 'C:\e2e\devcon.log')" ] || { e2e_fail "devcon ran: $(cat "$(host_path 'C:\e2e\devcon.log')")"; return 1; }
 }
+
+# Windows NT 4.0 as Wine pretends it for this installer alone (its own name,
+# with a per-program Windows version): the demo carries the Java runtime for
+# Windows 2000 and later, so the Java page asks (javaw.exe found: the
+# runtime on the system is named, and the note shown); the second option
+# leaves the private runtime out. On NT 4.0 devcon is never run: the step
+# gives the NT instructions.
+TEXT_JAVA_NT_HEADING="DRAV software uses Java technology.  This distribution includes all of the necessary Java technology for Windows 2000, XP, Vista, 7, 8, and 10 - but not for the currently running Windows 95, 98, ME, or NT.  Please select an option:"
+TEXT_JAVA_DUAL_BOOT="This is a dual boot system.  Install the included Java technology; I intend to use it after switching to a newer version of Windows."
+TEXT_JAVA_W1="Java is already installed on this system.  Install DRAV without its included Java technology.  (DRAV is tested using Sun/Oracle Java, and may not operate properly using other Java technology)."
+TEXT_JAVA_NT_CANCEL="Cancel installation.  I will obtain the DRAV distribution that includes Java technology intended for Windows 95, 98, ME, and NT.  (It also functions under Windows 2000, XP, Vista, 7, 8, and 10 but GUI performance is not optimal)."
+TEXT_JAVA_NOTE="Note: DRAV's included Java technology is installed for its 'private' use.  The existing Java on this system will not be modified or affected."
+TEXT_NT_DRIVER=$'After installing the SORVI(R) frame grabber and restarting Windows NT, run DRAV to install the SORVI(R)frame grabber driver.  Use:\n\tSORVI(R)\n\tSORVI(R)Open/Close\n\tDriver Assistant\n\tInstall SORVI(R) Driver\nand then restart Windows.'
+
+case_demo_java_nt4() {
+  local folder
+  folder=$(demo_folder)
+  demo_reset || return 1
+  plant "$(fact windows_folder)\\javaw.exe" 'not a program'
+  wine reg add 'HKCU\Software\Wine\AppDefaults\setup-nt4.exe' /v Version /t REG_SZ /d nt40 /f \
+    </dev/null >/dev/null 2>&1 || { e2e_fail "could not set the Windows version for setup-nt4.exe"; return 1; }
+  E2E_STUB_NAME=setup-nt4.exe demo_start setup-demo64.exe "$FIND_ONE_BOARD" || return 1
+  demo_run_to_confirm || return 1
+  page_next || return 1
+  page_wait java-newer-runtime JAVASELECT || return 1
+  page_expect_text 130 "$TEXT_JAVA_NT_HEADING" || return 1
+  page_expect_text 104 "$TEXT_JAVA_DUAL_BOOT" || return 1
+  page_expect_text 120 "$TEXT_JAVA_W1" || return 1
+  page_expect_text 128 "$TEXT_JAVA_NT_CANCEL" || return 1
+  page_expect_text 131 "$TEXT_JAVA_NOTE" || return 1
+  page_expect_attr 131 visible 1 || return 1
+  local box
+  for box in 107 108 109; do page_expect_attr "$box" checked 0 || return 1; done
+  page_expect_frame_buttons 0 0 || return 1
+  page_press 108 || return 1
+  page_refresh && page_expect_attr 103 enabled 1 || return 1
+  next_to_progress progress-files "$TEXT_PROGRESS_FILES" || return 1
+  check_notice manual-driver-nt "$TEXT_NT_DRIVER" || return 1
+  page_next || return 1
+  demo_run_to_end No No || return 1
+  [ ! -e "$(host_path "$folder\\jre")" ] || { e2e_fail "the private Java was installed"; return 1; }
+  [ ! -e "$(host_path 'C:\e2e\devcon.log')" ] || { e2e_fail "devcon ran on Windows NT"; return 1; }
+  check_tree_copy "$(demo_settings_folder)" settings
+}
