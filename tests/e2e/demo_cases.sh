@@ -6,6 +6,7 @@
 # tests/e2e/make_demo_fixtures.sh wrote.
 # shellcheck shell=bash
 # shellcheck disable=SC2317  # the case functions are called by name
+# shellcheck disable=SC2034  # PAGE_* are read by pages.sh's functions
 
 DEMO_PRODUCT='DRAV'
 DEMO_VERSION='V5.2'
@@ -18,7 +19,6 @@ TEXT_DEMO_WELCOME=$'\n\nThanks for purchasing ZAMO(R) imaging products.\n\n\n\n'
 TEXT_ALL_USERS_HEADING="Please select whether $DEMO_PRODUCT $DEMO_VERSION software is to be installed for:"
 TEXT_ALL_USERS='Anyone who uses the computer (All Users)'
 TEXT_SETTINGS_FOLDER='Please select a folder for saved settings and as the default location for saved image files.'
-TEXT_PROGRESS_DRIVER='.. Installing SORVI(R) Driver ..'
 TEXT_RESTART='Please restart Windows for the SORVI(R) frame grabber'"'"'s driver to take effect.'
 TEXT_DESKTOP_QUESTION="Create a shortcut to $DEMO_PRODUCT on the desktop?"$'\n\n'"Click 'Yes' to create a shortcut now, allowing $DEMO_PRODUCT to be started by clicking the shortcut."$'\n\n'"If you click 'No', $DEMO_PRODUCT can be started by using the Windows' 'Start' button."
 TEXT_START_NOW="Start $DEMO_PRODUCT $DEMO_PLATFORM now?"$'\n\n'"Click 'Yes' to start $DEMO_PRODUCT now and have it finish the software setup."$'\n\n'"If you click 'No', $DEMO_PRODUCT will finish the software setup whenever it is first started."
@@ -155,7 +155,7 @@ check_folder_confirm() { # FOLDER
 # The Java page of a distribution without Java: FIRST (private|none) and
 # SECOND (system|later) name the texts the system's Java gives.
 check_java() { # private|none system|later
-  page_wait java-$1-$2 JAVASELECT || return 1
+  page_wait "java-$1-$2" JAVASELECT || return 1
   page_expect_text 130 "$TEXT_JAVA_HEADING" || return 1
   if [ "$1" = private ]; then
     page_expect_text 104 "$TEXT_JAVA_PRIVATE" || return 1
@@ -247,8 +247,8 @@ demo_run_to_confirm() { # [existing]
 
 # The driver's progress page, while devcon runs: the installer waits for
 # devcon without servicing its windows, so the page answers no text request.
-# It is caught by its controls, held for its screenshot (which shows the
-# text) and let go.
+# It is caught by its controls, held for its screenshot (which shows its
+# text, ".. Installing SORVI(R) Driver ..") and let go.
 catch_driver_progress() {
   local out tid
   out=$(e2e_robot wait --class '#32770' --template INSTALLFILES --has-id 104 --not-hwnd "$PAGE_LEFT" \
@@ -370,8 +370,10 @@ check_desktop_shortcut() {
 }
 
 check_no_desktop_shortcut() {
-  [ ! -e "$(host_path "$(fact common_desktop)\\DRAV.lnk")" ] && [ ! -e "$(host_path "$(fact user_desktop)\\DRAV.lnk")" ] ||
-    { e2e_fail "a desktop shortcut was made"; return 1; }
+  if [ -e "$(host_path "$(fact common_desktop)\\DRAV.lnk")" ] || [ -e "$(host_path "$(fact user_desktop)\\DRAV.lnk")" ]; then
+    e2e_fail "a desktop shortcut was made"
+    return 1
+  fi
   [ ! -e "$(host_path "$(demo_folder)")/install.ini" ] || { e2e_fail "an install record was written"; return 1; }
 }
 

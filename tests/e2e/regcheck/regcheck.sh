@@ -16,7 +16,10 @@ if [ "${1:-}" = --state ]; then
   shift 2
 fi
 exe=${1:-}
-[ -n "$exe" ] && [ -f "$exe" ] || { e2e_fail "missing regcheck.exe '$exe' (preset win64)"; exit 1; }
+if [ -z "$exe" ] || [ ! -f "$exe" ]; then
+  e2e_fail "missing regcheck.exe '$exe' (preset win64)"
+  exit 1
+fi
 if [ -n "$state" ]; then
   e2e_attach "$state" || exit 1
 else
