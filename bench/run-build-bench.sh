@@ -10,7 +10,10 @@
 # COPIES copies of it (default 4, about 180 MB), and the outputs, which are
 # removed at the end (the big one is 4 GiB). Each figure is the best of
 # REPEAT runs (default 3), measured with /usr/bin/time -v. Prints a table and
-# the -j2/-j1 wall-time ratio; asserts nothing.
+# the -j2/-j1 wall-time ratio, with the load average before and after each
+# row (the machine may be shared: the ratio means little under load); asserts
+# nothing. The big file is packed (zeros, in pieces) since files of any size
+# are; PACK_LIMIT=BYTES passes --pack-limit to that build (stored instead).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/native}
@@ -21,10 +24,14 @@ mkdist=$build/bin/mkdist
 mkdir -p "$work"
 [ -d "$work/corpus" ] || "$here/make-corpus.sh" "$work/corpus" >/dev/null
 
-exec python3 - "$mkdist" "$work" "${REPEAT:-3}" "${COPIES:-4}" "${BIG:-1}" <<'PY'
+exec python3 - "$mkdist" "$work" "${REPEAT:-3}" "${COPIES:-4}" "${BIG:-1}" "${PACK_LIMIT:-}" <<'PY'
 import os, re, shutil, struct, subprocess, sys
 
 mkdist, work, repeat, copies, big = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5] == "1"
+pack_limit = ["--pack-limit", sys.argv[6]] if sys.argv[6] else []
+
+def load():
+    return " ".join(open("/proc/loadavg").read().split()[:3])
 tree = os.path.join(work, "tree")
 if not os.path.isdir(tree):
     for n in range(copies):
@@ -59,12 +66,14 @@ def best(args):
 
 out = os.path.join(work, "setup.exe")
 print(f"tree: {size / 1e6:.0f} MB; best of {repeat}; load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} CPUs")
-print(f"{'run':34} {'wall s':>8} {'cpu s':>8} {'cores':>6} {'peak MB':>8}")
+print(f"{'run':34} {'wall s':>8} {'cpu s':>8} {'cores':>6} {'peak MB':>8}   load average before -> after")
 rows = {}
 for jobs in (1, 2):
+    before = load()
     rows[jobs] = best(build(tree, out, f"-j{jobs}"))
     wall, cpu, rss = rows[jobs]
-    print(f"{f'build -j{jobs} ({size / 1e6:.0f} MB tree)':34} {wall:8.2f} {cpu:8.2f} {cpu / wall:6.2f} {rss:8.1f}")
+    print(f"{f'build -j{jobs} ({size / 1e6:.0f} MB tree)':34} {wall:8.2f} {cpu:8.2f} {cpu / wall:6.2f} {rss:8.1f}"
+          f"   {before} -> {load()}")
 print(f"ratio wall -j2 / -j1: {rows[2][0] / rows[1][0]:.2f}  (target <= 0.60); "
       f"cpu -j2 / -j1: {rows[2][1] / rows[1][1]:.2f}")
 # "cores" is CPU seconds per wall second: on a machine shared by other
@@ -78,8 +87,11 @@ if big:
     path = os.path.join(folder, "huge.bin")
     with open(path, "wb") as f:
         f.truncate(0xFFFFFFFF - 15)  # sparse: no disk blocks
-    wall, cpu, rss = timed(build(folder, out, "-j2"))
-    print(f"{'build of a 4 GiB - 16 B file':34} {wall:8.2f} {cpu:8.2f} {cpu / wall:6.2f} {rss:8.1f}")
+    before = load()
+    wall, cpu, rss = timed(build(folder, out, "-j2", *pack_limit))
+    what = "stored" if pack_limit else "packed"
+    print(f"{f'build of a 4 GiB - 16 B file, {what}':34} {wall:8.2f} {cpu:8.2f} {cpu / wall:6.2f} {rss:8.1f}"
+          f"   {before} -> {load()}")
     os.remove(out)
     os.remove(path)
 PY

@@ -18,6 +18,10 @@
 # Ratios are packed / original bytes. Every packed result is checked: the
 # archives with lhasa, the streams by decoding them back.
 # GZIP_PER_FILE=1 adds gzip -9 per file (2700 processes: slow).
+# Last, peak memory (/usr/bin/time -v) of `mkdist lh5 encode` and of gzip on a
+# 50 MB stream (the concatenation repeated): the encoder holds a fixed buffer,
+# so its memory does not grow with the input. PER_FILE=0 skips the per-file
+# view (the slow part).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../scripts/setup-deps.sh" "$here/apt-packages.txt"
@@ -26,10 +30,11 @@ corpus=${2:-/tmp/kesto-corpus}
 [ -d "$corpus" ] || sh "$here/make-corpus.sh" "$corpus" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-exec python3 - "$build" "$corpus" "$work" "${GZIP_PER_FILE:-0}" <<'PY'
-import os, resource, subprocess, sys
+exec python3 - "$build" "$corpus" "$work" "${GZIP_PER_FILE:-0}" "${PER_FILE:-1}" <<'PY'
+import os, re, resource, subprocess, sys
 
 build, corpus, work, gzip_per_file = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1'
+per_file = sys.argv[5] == '1'
 mkdist = os.path.join(build, 'bin', 'mkdist')
 mklzh = os.path.join(build, 'bin', 'mklzh')
 
@@ -60,7 +65,7 @@ print('corpus: %d files, %d bytes (%s)' % (len(files), total, corpus))
 # Per file, through LHA archives. 'reference' is the plain scheme of the
 # format's first encoders (exhaustive longest match, one-step lazy, blocks of
 # an 8 KiB code buffer): the yardstick for the default mode.
-for mode in ('reference', 'default', 'best'):
+for mode in ('reference', 'default', 'best') if per_file else ():
     archive = os.path.join(work, mode + '.lzh')
     flags = {'best': ['--best'], 'reference': ['--reference']}.get(mode, [])
     out = subprocess.run([mklzh, '--stats'] + flags + [archive, corpus], check=True,
@@ -70,15 +75,16 @@ for mode in ('reference', 'default', 'best'):
     rows.append(('per file', 'lh5 ' + mode, packed, secs))
 
 # The classic peer, on the same files (method 5 = -lh5-).
-archive = os.path.join(work, 'classic.lzh')
-names = [os.path.relpath(f, corpus) for f in files]
-t0 = child_cpu()
-subprocess.run(['jlha', 'ao5q2', archive] + names, check=True, cwd=corpus, stdout=subprocess.DEVNULL)
-secs = child_cpu() - t0
-subprocess.run(['lhasa', 'tq', archive], check=True)
-listing = subprocess.run(['lhasa', 'v', archive], check=True, capture_output=True, text=True).stdout
-total_line = next(line for line in listing.splitlines() if line.lstrip().startswith('Total'))
-rows.append(('per file', 'jlha -lh5-', int(total_line.split()[3]), secs))
+if per_file:
+    archive = os.path.join(work, 'classic.lzh')
+    names = [os.path.relpath(f, corpus) for f in files]
+    t0 = child_cpu()
+    subprocess.run(['jlha', 'ao5q2', archive] + names, check=True, cwd=corpus, stdout=subprocess.DEVNULL)
+    secs = child_cpu() - t0
+    subprocess.run(['lhasa', 'tq', archive], check=True)
+    listing = subprocess.run(['lhasa', 'v', archive], check=True, capture_output=True, text=True).stdout
+    total_line = next(line for line in listing.splitlines() if line.lstrip().startswith('Total'))
+    rows.append(('per file', 'jlha -lh5-', int(total_line.split()[3]), secs))
 
 if gzip_per_file:
     packed = 0
@@ -113,12 +119,39 @@ for view, name, packed, secs in rows:
                                                    total / 1e6 / secs if secs else 0))
 def ratio(view, name):
     return next(p for v, n, p, _ in rows if v == view and n == name)
-for view in ('per file', 'one stream'):
+for view in ('per file', 'one stream') if per_file else ('one stream',):
     d, b = ratio(view, 'lh5 default'), ratio(view, 'lh5 best')
     print('%s: best is %.2f%% smaller than default' % (view, 100.0 * (d - b) / d))
-r, d = ratio('per file', 'lh5 reference'), ratio('per file', 'lh5 default')
-print('per file: default is %.2f%% smaller than reference' % (100.0 * (r - d) / r))
-c, b = ratio('per file', 'jlha -lh5-'), ratio('per file', 'lh5 best')
-print('per file: default is %.2f%% and best %.2f%% smaller than the classic jlha' %
-      (100.0 * (c - d) / c, 100.0 * (c - b) / c))
+if per_file:
+    r, d = ratio('per file', 'lh5 reference'), ratio('per file', 'lh5 default')
+    print('per file: default is %.2f%% smaller than reference' % (100.0 * (r - d) / r))
+    c, b = ratio('per file', 'jlha -lh5-'), ratio('per file', 'lh5 best')
+    print('per file: default is %.2f%% and best %.2f%% smaller than the classic jlha' %
+          (100.0 * (c - d) / c, 100.0 * (c - b) / c))
+
+# Peak memory on a 50 MB stream.
+stream50 = os.path.join(work, 'stream50')
+data = open(cat, 'rb').read()
+with open(stream50, 'wb') as out:
+    left = 50_000_000
+    while left > 0:
+        out.write(data[:left])
+        left -= min(left, len(data))
+def peak(cmd):
+    """(peak RSS MB, CPU seconds) of cmd, its output to a file."""
+    with open(os.path.join(work, 'stream50.out'), 'wb') as out:
+        r = subprocess.run(['/usr/bin/time', '-v'] + cmd, stdout=out, stderr=subprocess.PIPE, text=True, check=True)
+    rss = int(re.search(r'Maximum resident set size \(kbytes\): (\d+)', r.stderr).group(1)) / 1024
+    cpu = sum(float(re.search(r'%s time \(seconds\): ([\d.]+)' % k, r.stderr).group(1)) for k in ('User', 'System'))
+    return rss, cpu, os.path.getsize(os.path.join(work, 'stream50.out'))
+print('50 MB stream (%d bytes): peak memory' % os.path.getsize(stream50))
+print('%-26s %9s %9s %8s' % ('coder', 'peak MB', 'cpu s', 'ratio'))
+peaks = {}
+for name, cmd in (('mkdist lh5 encode', [mkdist, 'lh5', 'encode', stream50, '-']),
+                  ('mkdist lh5 encode --best', [mkdist, 'lh5', 'encode', '--best', stream50, '-']),
+                  ('gzip -6', ['gzip', '-6', '-n', '-c', stream50])):
+    rss, cpu, size = peak(cmd)
+    peaks[name] = rss
+    print('%-26s %9.1f %9.2f %8.4f' % (name, rss, cpu, size / 50_000_000))
+print('peak memory mkdist lh5 encode / gzip -6: %.1f' % (peaks['mkdist lh5 encode'] / peaks['gzip -6']))
 PY

@@ -88,8 +88,8 @@ struct LzhDecoder {
   uint16_t tpTable[1 << kLzhTPTableBits];  // T, then P lookup by the next 8 bits
   int32_t matchLeft;    // bytes of the current match still to copy
   int32_t matchSource;  // dictionary position (0-8191) of its next byte
-  // The encoder's work buffers: one flat block that the encoder allocates with
-  // AllocZeroed on first use; DestroyDecoder frees it. The decoder never
+  // The encoder's work buffers: one flat heap block that the encoder
+  // allocates on first use; DestroyDecoder frees it. The decoder never
   // touches it otherwise.
   void* encoderWork;
   // Bits at the end of the carried look-ahead (bitBuffer, then the spare

@@ -14,13 +14,15 @@
 // Every match reaches at most 8192 bytes back (distance value 0-8191), so any
 // 8192-byte window of the decoder holds its source.
 //
-// The work buffers (about 20 MB, mostly the best parser's candidates) are one
-// block kept behind the decoder record's encoderWork; the encoder needs
-// nothing else from that record but its error.
+// The work buffers (about 22 MB, mostly the best parser's candidates; the
+// input buffer and the stream's state among them) are one block kept behind
+// the decoder record's encoderWork; the encoder needs nothing else from that
+// record but its error.
 #include "archive/lzh_encoder.h"
 
 #include <cstring>
 
+#include "platform/platform.h"
 #include "text/text.h"
 
 namespace inst {
@@ -46,14 +48,29 @@ constexpr int kHashSize = 1 << kHashBits;
 // ---------------------------------------------------------------- bit output
 
 struct BitWriter {
+  uint8_t* begin;
   uint8_t* next;
   uint8_t* end;
   uint64_t acc;  // pending bits in the low `bits` bits
   int bits;
+  // Without a sink, [begin, end) is the whole output and running out of it
+  // sets overflow; with one, it is a buffer handed to the sink whenever it
+  // fills, and overflow means the sink refused.
+  LzhSink sink;
   bool overflow;
 };
 
+// Hands the buffered bytes to the sink.
+void DrainToSink(BitWriter* w) {
+  if (w->next != w->begin && !w->overflow &&
+      !w->sink.write(w->sink.context, w->begin, static_cast<size_t>(w->next - w->begin))) {
+    w->overflow = true;
+  }
+  w->next = w->begin;
+}
+
 void EmitByte(BitWriter* w, uint8_t byte) {
+  if (w->next == w->end && w->sink.write != nullptr) DrainToSink(w);
   if (w->next < w->end) {
     *w->next++ = byte;
   } else {
@@ -627,6 +644,53 @@ int FindAll(const Matcher* m, const DistClass& dc, size_t pos, int maxChain, Can
 
 // ---------------------------------------------------------------- encoder
 
+// The input passes through one buffer: up to kWindowSize bytes already coded
+// (the history that matches reach into), then the bytes still to code. Until
+// the input is complete the parsers stop kLookahead bytes short of the
+// buffer's end, so every match they see is as long as it would be in the
+// whole input; the buffer then slides down, keeping the history, and the hash
+// chains are rebuilt over it. Chains are only ever followed kWindowSize back,
+// so the stream is the same whatever pieces the input arrives in, and memory
+// does not depend on the input's length. Pending codes and the parsers' state
+// carry across slides: one continuous stream, blocks cut as on the whole input.
+constexpr size_t kSegmentBytes = static_cast<size_t>(4) * kBatchBytes;
+constexpr size_t kLookahead = 2 * kMaxMatch;
+constexpr size_t kBufferBytes = kWindowSize + kSegmentBytes + kLookahead;
+constexpr size_t kSinkBufferBytes = 1 << 16;
+static_assert(kBufferBytes == kLzhEncodeBufferBytes, "the header names the buffer's size");
+
+// Prices for the best parser, in 1/kPriceScale bits.
+struct Prices {
+  uint32_t c[kNC];
+  uint32_t p[kNP];  // code bits + extra bits
+};
+
+constexpr uint32_t kPriceScale = 16;  // prices are in 1/16 bits
+
+struct Work;
+
+struct Encoder {
+  Work* work;
+  BitWriter out;
+  Codes codes;
+  LzhEncodeMode mode;
+  bool open;       // a stream was begun and not finished
+  size_t fill;     // bytes in the buffer
+  size_t pos;      // the next byte to code, in the buffer
+  uint64_t total;  // input bytes taken so far
+  // Default parser: the match found one position back.
+  int prevLen;
+  int prevDist;
+  bool pendingLiteral;
+  // Reference parser: the match at pos, and its block's byte count.
+  bool started;
+  int len;
+  int dist;
+  int bufferBytes;
+  // Best parser: the previous block's prices.
+  Prices prices;
+};
+
 struct Work {
   Matcher matcher;
   DistClass dc;
@@ -643,13 +707,9 @@ struct Work {
   uint32_t cost[kBatchBytes + 1];
   uint16_t stepLen[kBatchBytes + 1];  // length of the step that reached i
   uint16_t stepDist[kBatchBytes + 1];
-};
-
-struct Encoder {
-  Work* work;
-  BitWriter out;
-  Codes codes;
-  int blocksWritten;
+  Encoder encoder;
+  uint8_t buffer[kBufferBytes];
+  uint8_t sinkBuffer[kSinkBufferBytes];
 };
 
 inline void AddLiteral(Codes* c, uint8_t byte) {
@@ -678,9 +738,15 @@ void FlushCodes(Encoder* e, bool split) {
   for (int i = 0; i < cutCount; ++i) {
     WriteBlock(&e->out, e->codes, from, w->cuts[i], w->dc, &w->tables);
     from = w->cuts[i];
-    ++e->blocksWritten;
   }
   e->codes.count = 0;
+}
+
+// Where a parser stops in the buffer: its end once the input is complete,
+// else kLookahead short of it.
+inline size_t ParseStop(const Encoder* e, bool final) {
+  if (final) return e->fill;
+  return e->fill > kLookahead ? e->fill - kLookahead : 0;
 }
 
 // Yardstick parser: the plain scheme of the format's first encoders, kept
@@ -689,24 +755,30 @@ void FlushCodes(Encoder* e, bool split) {
 // later is longer; a block whenever the 8192-byte buffer of that scheme (a flag
 // byte per eight codes, one byte per literal, three per match) would reach
 // 8192 - 24 bytes at the start of a group of eight.
-void EncodeReference(Encoder* e, const uint8_t* in, size_t size) {
+void ParseReference(Encoder* e, bool final) {
   Matcher* m = &e->work->matcher;
-  int bufferBytes = 0;
+  const uint8_t* in = e->work->buffer;
+  const size_t size = e->fill;
+  const size_t stop = ParseStop(e, final);
   auto emitted = [&](int bytes) {
-    if (e->codes.count % 8 == 1) ++bufferBytes;  // the group's flag byte
-    bufferBytes += bytes;
+    if (e->codes.count % 8 == 1) ++e->bufferBytes;  // the group's flag byte
+    e->bufferBytes += bytes;
   };
   auto beforeCode = [&]() {
-    if (e->codes.count % 8 == 0 && bufferBytes >= kWindowSize - 24) {
+    if (e->codes.count % 8 == 0 && e->bufferBytes >= kWindowSize - 24) {
       FlushCodes(e, false);
-      bufferBytes = 0;
+      e->bufferBytes = 0;
     }
   };
-  size_t pos = 0;
-  InsertUpTo(m, pos);
-  int dist = 0;
-  int len = FindLongest(m, pos, kWindowSize, kMaxMatch, &dist);
-  while (pos < size && !e->out.overflow) {
+  size_t pos = e->pos;
+  int len = e->len;
+  int dist = e->dist;
+  if (!e->started) {
+    InsertUpTo(m, pos);
+    len = FindLongest(m, pos, kWindowSize, kMaxMatch, &dist);
+    e->started = true;
+  }
+  while (pos < stop && !e->out.overflow) {
     const int lastLen = len;
     const int lastDist = dist;
     ++pos;
@@ -724,23 +796,28 @@ void EncodeReference(Encoder* e, const uint8_t* in, size_t size) {
       len = pos < size ? FindLongest(m, pos, kWindowSize, kMaxMatch, &dist) : 0;
     }
   }
-  FlushCodes(e, false);
+  e->pos = pos;
+  e->len = len;
+  e->dist = dist;
+  if (final) FlushCodes(e, false);
 }
 
-// Default parser: hash chains with one-step lazy matching, batches of input
-// cut into blocks after parsing.
-void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
+// Default parser: hash chains with one-step lazy matching, codes cut into
+// blocks whenever a block's worth is pending.
+void ParseLazy(Encoder* e, bool final) {
   Matcher* m = &e->work->matcher;
+  const uint8_t* in = e->work->buffer;
+  const size_t stop = ParseStop(e, final);
   // Chain depths and the length that stops a search: tuned on an SDK-like
   // tree of headers, documents and binaries for about 30 MB/s.
   constexpr int kMaxChain = 256;
   constexpr int kLazyChain = 64;  // when a match is already in hand
   constexpr int kNice = 256;
-  size_t pos = 0;
-  int prevLen = 0;
-  int prevDist = 0;
-  bool pendingLiteral = false;
-  while (pos < size && !e->out.overflow) {
+  size_t pos = e->pos;
+  int prevLen = e->prevLen;
+  int prevDist = e->prevDist;
+  bool pendingLiteral = e->pendingLiteral;
+  while (pos < stop && !e->out.overflow) {
     if (e->codes.count >= kMaxBlockCodes - 1) FlushCodes(e, true);
     InsertUpTo(m, pos);
     int dist = 0;
@@ -762,6 +839,11 @@ void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
     pendingLiteral = true;
     ++pos;
   }
+  e->pos = pos;
+  e->prevLen = prevLen;
+  e->prevDist = prevDist;
+  e->pendingLiteral = pendingLiteral;
+  if (!final) return;
   if (pendingLiteral && !e->out.overflow) {
     if (prevLen >= kMinMatch) {
       AddMatch(&e->codes, prevLen, prevDist);
@@ -771,14 +853,6 @@ void EncodeLazy(Encoder* e, const uint8_t* in, size_t size) {
   }
   FlushCodes(e, true);
 }
-
-// Prices for the best parser, in 1/kPriceScale bits.
-struct Prices {
-  uint32_t c[kNC];
-  uint32_t p[kNP];  // code bits + extra bits
-};
-
-constexpr uint32_t kPriceScale = 16;  // prices are in 1/16 bits
 
 // A symbol's price is the mean of its code length in the block and its
 // information content there (log2 of total / count): the lengths are what
@@ -870,17 +944,21 @@ void ParseOptimal(Work* w, Codes* out, const uint8_t* batch, int from, int to, c
 
 // Best parser: per batch, collect the candidates, parse once with rough
 // prices, cut into blocks, then re-parse every block with the prices of its
-// own previous parse a few times, keeping the smallest.
-void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
+// own previous parse a few times, keeping the smallest. Matches never cross
+// a batch's end; a batch is parsed once the buffer holds it and a longest
+// match beyond it, or the input is complete.
+void ParseBest(Encoder* e, bool final, int rounds) {
   Work* w = e->work;
   Matcher* m = &w->matcher;
   constexpr int kChain = 1024;
   constexpr int kLong = 128;
-  Prices prices;  // rough at first, then the previous block's
-  DefaultPrices(&prices);
+  Prices& prices = e->prices;  // rough at first, then the previous block's
   Tables* t = &w->tables;
-  for (size_t start = 0; start < size && !e->out.overflow; start += kBatchBytes) {
-    const int n = static_cast<int>(size - start < static_cast<size_t>(kBatchBytes) ? size - start : kBatchBytes);
+  while (!e->out.overflow) {
+    const size_t avail = e->fill - e->pos;
+    if (final ? avail == 0 : avail < static_cast<size_t>(kBatchBytes) + kMaxMatch) break;
+    const size_t start = e->pos;
+    const int n = static_cast<int>(avail < static_cast<size_t>(kBatchBytes) ? avail : kBatchBytes);
     // Candidates; inside a long match the tail of that match stands in for a
     // search.
     int carryLen = 0;
@@ -906,7 +984,7 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
       }
       InsertUpTo(m, pos + 1);
     }
-    const uint8_t* batch = in + start;
+    const uint8_t* batch = w->buffer + start;
     // First parse of the whole batch, then block cuts on it.
     e->codes.count = 0;
     ParseOptimal(w, &e->codes, batch, 0, n, prices);
@@ -954,72 +1032,146 @@ void EncodeBest(Encoder* e, const uint8_t* in, size_t size, int rounds) {
       for (int at = 0; at < blockCodes.count; at += kMaxBlockCodes) {
         const int end = blockCodes.count - at > kMaxBlockCodes ? at + kMaxBlockCodes : blockCodes.count;
         WriteBlock(&e->out, blockCodes, at, end, w->dc, t);
-        ++e->blocksWritten;
       }
       PricesFromTables(*t, &prices);
       from = to;
     }
     e->codes.count = 0;
+    e->pos = start + static_cast<size_t>(n);
   }
 }
 
-// The work block is one flat AllocZeroed block (so that DestroyDecoder can
-// free it like any other); the distance classes are filled once, the chains
-// per stream.
+void Parse(Encoder* e, bool final) {
+  e->work->matcher.size = e->fill;
+  if (e->mode == LzhEncodeMode::kBest) {
+    ParseBest(e, final, 4);
+  } else if (e->mode == LzhEncodeMode::kReference) {
+    ParseReference(e, final);
+  } else {
+    ParseLazy(e, final);
+  }
+}
+
+// Drops what lies more than kWindowSize behind the next byte to code and
+// rebuilds the chains over the history kept.
+void Slide(Encoder* e) {
+  Work* w = e->work;
+  if (e->pos <= static_cast<size_t>(kWindowSize)) return;
+  const size_t shift = e->pos - kWindowSize;
+  std::memmove(w->buffer, w->buffer + shift, e->fill - shift);
+  e->fill -= shift;
+  e->pos -= shift;
+  Matcher* m = &w->matcher;
+  std::memset(m->head, 0, sizeof m->head);
+  m->size = e->fill;
+  m->inserted = 0;
+  InsertUpTo(m, e->pos);
+}
+
+// Starts a stream; the caller has set e->out's range (and sink).
+void Begin(Work* w, LzhEncodeMode mode) {
+  Encoder* e = &w->encoder;
+  e->work = w;
+  e->mode = mode;
+  e->open = true;
+  e->fill = 0;
+  e->pos = 0;
+  e->total = 0;
+  e->prevLen = 0;
+  e->prevDist = 0;
+  e->pendingLiteral = false;
+  e->started = false;
+  e->len = 0;
+  e->dist = 0;
+  e->bufferBytes = 0;
+  DefaultPrices(&e->prices);
+  e->codes.sym = w->sym;
+  e->codes.dist = w->dist;
+  e->codes.count = 0;
+  e->out.acc = 0;
+  e->out.bits = 0;
+  e->out.overflow = false;
+  Matcher* m = &w->matcher;
+  std::memset(m->head, 0, sizeof m->head);
+  m->in = w->buffer;
+  m->size = 0;
+  m->inserted = 0;
+}
+
+void Feed(Encoder* e, const uint8_t* bytes, size_t length) {
+  Work* w = e->work;
+  e->total += length;
+  while (length > 0 && !e->out.overflow) {
+    if (e->fill == kBufferBytes) {
+      Parse(e, false);
+      Slide(e);
+    }
+    const size_t take = length < kBufferBytes - e->fill ? length : kBufferBytes - e->fill;
+    std::memcpy(w->buffer + e->fill, bytes, take);
+    e->fill += take;
+    bytes += take;
+    length -= take;
+  }
+}
+
+void Finish(Encoder* e) {
+  e->open = false;
+  if (e->total > 0) {
+    Parse(e, true);
+  } else {
+    // The empty stream: one block of no codes.
+    WriteBlock(&e->out, e->codes, 0, 0, e->work->dc, &e->work->tables);
+  }
+  if (!e->out.overflow) {
+    PutBits(&e->out, 0, 7);
+    FlushWholeBytes(&e->out);
+  }
+  if (e->out.sink.write != nullptr) DrainToSink(&e->out);
+}
+
+// The work block is one flat heap block (so that DestroyDecoder can free it
+// like any other); the distance classes are filled once, the chains per
+// stream. Only what may be read before it is written is cleared: the rest,
+// most of it the best parser's candidates, costs memory only once a parser
+// touches it, so the default parser keeps a few MB of the block.
 Work* AllocWork() {
-  Work* w = static_cast<Work*>(AllocZeroed(sizeof(Work)));
+  Work* w = static_cast<Work*>(Sys().Allocate(sizeof(Work)));
   if (w == nullptr) return nullptr;
+  std::memset(&w->matcher, 0, sizeof w->matcher);
+  std::memset(&w->tables, 0, sizeof w->tables);
+  std::memset(&w->encoder, 0, sizeof w->encoder);
   for (uint32_t d = 0; d < kWindowSize; ++d) w->dc.of[d] = static_cast<uint8_t>(BitLength(d));
+  w->flog[0] = 0;
   for (int f = 1; f < kLogTable; ++f) w->flog[f] = static_cast<float>(f) * __builtin_log2f(static_cast<float>(f));
   return w;
 }
 
-int32_t Encode(Work* w, const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
-               size_t* written) {
-  std::memset(w->matcher.head, 0, sizeof w->matcher.head);
-  w->matcher.in = in;
-  w->matcher.size = size;
-  w->matcher.inserted = 0;
-  Encoder e;
-  e.work = w;
-  e.out.next = out;
-  e.out.end = out + capacity;
-  e.out.acc = 0;
-  e.out.bits = 0;
-  e.out.overflow = false;
-  e.codes.sym = w->sym;
-  e.codes.dist = w->dist;
-  e.codes.count = 0;
-  e.blocksWritten = 0;
-  if (size > 0) {
-    if (mode == LzhEncodeMode::kBest) {
-      EncodeBest(&e, in, size, 4);
-    } else if (mode == LzhEncodeMode::kReference) {
-      EncodeReference(&e, in, size);
-    } else {
-      EncodeLazy(&e, in, size);
-    }
-  } else {
-    // The empty stream: one block of no codes.
-    WriteBlock(&e.out, e.codes, 0, 0, w->dc, &w->tables);
-  }
-  if (!e.out.overflow) {
-    PutBits(&e.out, 0, 7);
-    FlushWholeBytes(&e.out);
-  }
-  *written = static_cast<size_t>(e.out.next - out);
-  return e.out.overflow ? 0 : 1;
+// The whole input into one output range.
+int32_t EncodeInto(Work* w, const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
+                   size_t* written) {
+  Encoder* e = &w->encoder;
+  Begin(w, mode);
+  e->out.begin = out;
+  e->out.next = out;
+  e->out.end = out + capacity;
+  e->out.sink = LzhSink{nullptr, nullptr};
+  Feed(e, in, size);
+  Finish(e);
+  *written = static_cast<size_t>(e->out.next - out);
+  return e->out.overflow ? 0 : 1;
 }
+
+constexpr uint64_t kMaxInput = 0xFFFFFFF0u;
 
 }  // namespace
 
 int32_t EncodeLzhBytes(const uint8_t* in, size_t size, uint8_t* out, size_t capacity, LzhEncodeMode mode,
                        size_t* written) {
   *written = 0;
-  if (size > 0xFFFFFFF0u) return kLzhEncodeTooLarge;
+  if (size > kMaxInput) return kLzhEncodeTooLarge;
   Work* w = AllocWork();
   if (w == nullptr) return kLzhNoMemory;
-  int32_t result = Encode(w, in, size, out, capacity, mode, written);
+  int32_t result = EncodeInto(w, in, size, out, capacity, mode, written);
   FreeBlock(w);
   return result;
 }
@@ -1028,16 +1180,55 @@ int32_t EncodeStream(LzhDecoder* state, ByteRange* input, ByteRange* output, Lzh
   if (state == nullptr || input == nullptr || output == nullptr) return kLzhBadHandle;
   if (state->error != 0) return state->error;
   const size_t size = static_cast<size_t>(input->end - input->next);
-  if (size > 0xFFFFFFF0u) return kLzhEncodeTooLarge;
+  if (size > kMaxInput) return kLzhEncodeTooLarge;
   if (state->encoderWork == nullptr) state->encoderWork = AllocWork();
   if (state->encoderWork == nullptr) return kLzhNoMemory;
   size_t written = 0;
-  int32_t result = Encode(static_cast<Work*>(state->encoderWork), input->next, size, output->next,
-                          static_cast<size_t>(output->end - output->next), mode, &written);
+  int32_t result = EncodeInto(static_cast<Work*>(state->encoderWork), input->next, size, output->next,
+                              static_cast<size_t>(output->end - output->next), mode, &written);
   input->next += size;
   input->taken += static_cast<uint32_t>(size);
   output->next += written;
   return result;
+}
+
+int32_t BeginEncode(LzhDecoder* state, LzhSink sink, LzhEncodeMode mode) {
+  if (state == nullptr || sink.write == nullptr) return kLzhBadHandle;
+  if (state->error != 0) return state->error;
+  if (state->encoderWork == nullptr) state->encoderWork = AllocWork();
+  if (state->encoderWork == nullptr) return kLzhNoMemory;
+  Work* w = static_cast<Work*>(state->encoderWork);
+  Begin(w, mode);
+  Encoder* e = &w->encoder;
+  e->out.begin = w->sinkBuffer;
+  e->out.next = w->sinkBuffer;
+  e->out.end = w->sinkBuffer + kSinkBufferBytes;
+  e->out.sink = sink;
+  return 1;
+}
+
+int32_t EncodeMore(LzhDecoder* state, const uint8_t* bytes, size_t length) {
+  if (state == nullptr || state->encoderWork == nullptr || (bytes == nullptr && length != 0)) return kLzhBadHandle;
+  Encoder* e = &static_cast<Work*>(state->encoderWork)->encoder;
+  if (!e->open || e->out.sink.write == nullptr) return kLzhBadHandle;
+  if (length > kMaxInput - e->total) {
+    e->open = false;
+    return kLzhEncodeTooLarge;
+  }
+  Feed(e, bytes, length);
+  if (e->out.overflow) {
+    e->open = false;
+    return kLzhEncodeSinkRefused;
+  }
+  return 1;
+}
+
+int32_t FinishEncode(LzhDecoder* state) {
+  if (state == nullptr || state->encoderWork == nullptr) return kLzhBadHandle;
+  Encoder* e = &static_cast<Work*>(state->encoderWork)->encoder;
+  if (!e->open || e->out.sink.write == nullptr) return kLzhBadHandle;
+  Finish(e);
+  return e->out.overflow ? kLzhEncodeSinkRefused : 1;
 }
 
 }  // namespace inst

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Other LHA tools read our -lh5- streams: mklzh packs a table of inputs (in
 # both modes), lhasa extracts them and every byte must equal the original;
-# 7zz tests the same archives when it is installed.
+# 7zz tests the same archives when it is installed. The inputs longer than the
+# encoder's buffer (1 MiB + 8.5 KiB) are packed in several loads of it, with
+# matches reaching back across each slide.
 #
 #   lhasa_interop.sh MKLZH SOURCE_DIR WORK_DIR
 set -eu
@@ -38,6 +40,16 @@ struct = b''.join(((0x1000 + 7 * i) & 0xFFFFFF).to_bytes(4, 'little') + b'\x55\x
 put('structured', struct)
 put('mixed_1m', (text[:262144] + bytes(rng.getrandbits(8) for _ in range(262144)) + bytes(262144) +
                  (source * 8)[:262144]))
+# Several loads of the encoder's buffer: its size - 1, + 1, and about 2.6
+# loads of everything above mixed, with 8 KiB repeats running through the
+# slides.
+load = 8192 + (1 << 20) + 512
+long = b''
+while len(long) < 3 * load:
+    long += text[:100000] + unit * 3 + source[:150000] + bytes(rng.getrandbits(8) for _ in range(20000)) + runs[:50000]
+put('long_minus_1', long[:load - 1])
+put('long_plus_1', long[:load + 1])
+put('long_2_6', long[:int(2.6 * load)])
 PY
 
 status=0

@@ -1,7 +1,8 @@
 #!/bin/sh
 # `mkdist lh5 encode`: files and pipes in both modes decode back to the input
-# (through `mkdist lh5 decode`), and a fault gives one line naming the file and
-# a non-zero exit.
+# (through `mkdist lh5 decode`), an input of several of the encoder's buffer
+# loads among them, and a fault gives one line naming the file and a non-zero
+# exit: a full disk, and the input named as the output (which must survive).
 #
 #   mkdist_lh5_encode.sh MKDIST SOURCE_DIR WORK_DIR
 set -eu
@@ -12,8 +13,10 @@ rm -rf "$work"
 mkdir -p "$work"
 cat "$source_dir"/src/archive/*.cpp "$source_dir"/src/archive/*.h > "$work/in"
 : > "$work/empty"
+# About 2.7 MB of source and random bytes: the encoder's buffer slides twice.
+for i in 1 2 3 4 5 6 7 8 9 10 11 12; do cat "$work/in"; head -c 100000 /dev/urandom; done > "$work/long"
 status=0
-for input in "$work/in" "$work/empty"; do
+for input in "$work/in" "$work/empty" "$work/long"; do
   size=$(wc -c < "$input")
   for flag in "" --best; do
     "$mkdist" lh5 encode $flag "$input" "$work/packed"
@@ -33,4 +36,15 @@ if "$mkdist" lh5 encode "$work/in" "$work/no/such/dir/out" 2>"$work/err"; then
   echo "FAIL: an unwritable output succeeded" >&2; status=1
 fi
 grep -q "$work/no/such/dir/out" "$work/err" || { echo "FAIL: output error: $(cat "$work/err")" >&2; status=1; }
+if [ -w /dev/full ]; then
+  if "$mkdist" lh5 encode "$work/long" /dev/full 2>"$work/err"; then
+    echo "FAIL: writing to a full device succeeded" >&2; status=1
+  fi
+  grep -q "/dev/full: write failed" "$work/err" || { echo "FAIL: full device error: $(cat "$work/err")" >&2; status=1; }
+fi
+cp "$work/in" "$work/same"
+if "$mkdist" lh5 encode "$work/same" "$work/same" 2>"$work/err"; then
+  echo "FAIL: the input as the output succeeded" >&2; status=1
+fi
+cmp -s "$work/in" "$work/same" || { echo "FAIL: the input named as the output was overwritten" >&2; status=1; }
 exit $status

@@ -7,6 +7,7 @@ on the first mismatch.
 """
 import os
 import random
+import shutil
 import stat
 import struct
 import subprocess
@@ -660,8 +661,10 @@ def case_packaging(tmp):
 
 def case_large_files(tmp):
     """Files above the pack limit are copied stored, in pieces, and come back
-    whole; files of 4 GiB or more and trees past the format's totals are
-    refused up front, naming the file."""
+    whole; files too large to be read whole (above 16 MiB) are packed in
+    pieces, the same for any --jobs, or stored when packing gains nothing;
+    files of 4 GiB or more and trees past the format's totals are refused up
+    front, naming the file."""
     root = os.path.join(tmp, "src")
     write(f"{root}/big.txt", text_bytes(3_000_000, 9))
     write(f"{root}/small.txt", text_bytes(5000, 10))
@@ -675,6 +678,26 @@ def case_large_files(tmp):
     run("extract", out, "--folder", f"0={dest}")
     check(tree_state(dest).keys() == tree_state(root).keys(), "extracted files")
     check(all(tree_state(dest)[k][0] == tree_state(root)[k][0] for k in tree_state(root)), "contents")
+
+    root = os.path.join(tmp, "src2")
+    write(f"{root}/big.txt", text_bytes(1_000_003, 11) * 17)
+    write(f"{root}/noise.bin", random_bytes(17_000_000, 12))
+    write(f"{root}/small.txt", text_bytes(5000, 10))
+    one, three = os.path.join(tmp, "one.exe"), os.path.join(tmp, "three.exe")
+    build(tmp, one, {0: root}, "--jobs", "1")
+    build(tmp, three, {0: root}, "--jobs", "3")
+    with open(one, "rb") as f1, open(three, "rb") as f3:
+        check(f1.read() == f3.read(), "large files: -j1 and -j3 builds differ")
+    entries = {e[4]: e for e in list_entries(one)}
+    check(entries["big.txt"][1] == "packed" and entries["big.txt"][3] < 17_000_051 // 3, str(entries))
+    check(entries["noise.bin"][1] == "stored" and entries["noise.bin"][3] == 17_000_000, str(entries))
+    run("verify", one)
+    dest = os.path.join(tmp, "y")
+    run("extract", one, "--folder", f"0={dest}")
+    check(tree_state(dest).keys() == tree_state(root).keys(), "extracted large files")
+    check(all(tree_state(dest)[k][0] == tree_state(root)[k][0] for k in tree_state(root)), "large file contents")
+    shutil.rmtree(root)
+    shutil.rmtree(dest)
 
     big = os.path.join(tmp, "huge")
     os.makedirs(big)

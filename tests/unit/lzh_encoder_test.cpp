@@ -1,8 +1,10 @@
 // The -lh5- encoder: round trips through our decoder over a table of sizes,
 // contents and both modes; exact bytes of the empty stream; the overflow
-// flag; the shared decoder record.
+// flag; the shared decoder record; inputs longer than the encoder's buffer,
+// given whole or in pieces, and the piecewise calls' faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -309,6 +311,140 @@ TEST(LzhEncoder, EncodeStreamUsesTheDecoderRecord) {
   EXPECT_EQ(EncodeStream(nullptr, &again, &out2), kLzhBadHandle);
   DestroyDecoder(&d);
   EXPECT_EQ(d, nullptr);
+}
+
+// ------------------------------------------------------------ in pieces
+
+struct Collected {
+  Bytes bytes;
+  size_t refuseAfter = SIZE_MAX;  // the sink refuses once it holds this many
+  int calls = 0;
+  static bool Write(void* context, const uint8_t* data, size_t length) {
+    Collected* self = static_cast<Collected*>(context);
+    ++self->calls;
+    if (self->bytes.size() + length > self->refuseAfter) return false;
+    self->bytes.insert(self->bytes.end(), data, data + length);
+    return true;
+  }
+};
+
+// The stream of `in` fed in pieces of the given sizes, cycled.
+Bytes EncodePieces(LzhDecoder* d, const Bytes& in, std::vector<size_t> pieces, LzhEncodeMode mode) {
+  Collected sink;
+  EXPECT_EQ(BeginEncode(d, LzhSink{&sink, &Collected::Write}, mode), 1);
+  size_t at = 0;
+  for (size_t k = 0; at < in.size(); ++k) {
+    size_t n = std::min(pieces[k % pieces.size()], in.size() - at);
+    EXPECT_EQ(EncodeMore(d, in.data() + at, n), 1) << "at " << at;
+    at += n;
+  }
+  EXPECT_EQ(EncodeMore(d, in.data(), 0), 1);  // an empty piece changes nothing
+  EXPECT_EQ(FinishEncode(d), 1);
+  return sink.bytes;
+}
+
+// Sizes around the encoder's buffer: the first slide of the buffer happens
+// when input beyond it arrives.
+const size_t kB = kLzhEncodeBufferBytes;
+const size_t kSlideSizes[] = {0, kB - 1, kB, kB + 1, 2 * kB + 12345};
+
+TEST(LzhEncoderPieces, LongInputsRoundTripAndPiecesGiveTheWholeInputsStream) {
+  LzhDecoder* d = nullptr;
+  ASSERT_EQ(CreateDecoder(&d), kLzhOk);
+  const Shape shapes[] = {kShapes[2], kShapes[4], kShapes[6], kShapes[7]};  // runs, source, far, mixed
+  for (const Shape& shape : shapes) {
+    for (size_t size : kSlideSizes) {
+      const Bytes in = shape.make(size);
+      const std::string what = std::string(shape.name) + " " + std::to_string(size);
+      const Bytes whole = Encode(in, LzhEncodeMode::kDefault);
+      ExpectRoundTrip(in, LzhEncodeMode::kDefault, what);
+      EXPECT_EQ(EncodePieces(d, in, {1 << 20}, LzhEncodeMode::kDefault), whole) << what << " in 1 MiB pieces";
+      EXPECT_EQ(EncodePieces(d, in, {1, 4093, 70001, 3}, LzhEncodeMode::kDefault), whole) << what << " odd pieces";
+    }
+  }
+  DestroyDecoder(&d);
+}
+
+TEST(LzhEncoderPieces, BestAndReferenceModesSlideToo) {
+  LzhDecoder* d = nullptr;
+  ASSERT_EQ(CreateDecoder(&d), kLzhOk);
+  const Bytes in = Mixed(2 * kB + 999);
+  for (LzhEncodeMode mode : {LzhEncodeMode::kBest, LzhEncodeMode::kReference}) {
+    const Bytes whole = Encode(in, mode);
+    EXPECT_EQ(Decode(whole, in.size()), in) << static_cast<int>(mode);
+    EXPECT_EQ(EncodePieces(d, in, {65536 + 17}, mode), whole) << static_cast<int>(mode);
+  }
+  DestroyDecoder(&d);
+}
+
+TEST(LzhEncoderPieces, MatchesReachBackAcrossSlides) {
+  // 8 KiB of random bytes repeated: after the first copy, matches of 256
+  // bytes exactly 8192 back, at a steady cost per byte. Inside one buffer
+  // load that cost is measured; the two slides of a three-load input must
+  // not add to it. Were the history lost at a slide, about 8 KiB of literals
+  // would follow each one.
+  const size_t half = kB / 2;
+  const size_t early = Encode(FarRepeat(half), LzhEncodeMode::kDefault).size();
+  const size_t late = Encode(FarRepeat(kB - 1), LzhEncodeMode::kDefault).size();
+  const double perByte = static_cast<double>(late - early) / static_cast<double>(kB - 1 - half);
+  const Bytes in = FarRepeat(3 * kB);
+  const Bytes packed = Encode(in, LzhEncodeMode::kDefault);
+  const double expected = static_cast<double>(late) + perByte * static_cast<double>(2 * kB + 1);
+  EXPECT_LT(static_cast<double>(packed.size()), expected + 2048) << "history lost at a slide?";
+  EXPECT_EQ(Decode(packed, in.size()), in);
+}
+
+TEST(LzhEncoderPieces, ARefusingSinkEndsTheStream) {
+  LzhDecoder* d = nullptr;
+  ASSERT_EQ(CreateDecoder(&d), kLzhOk);
+  const Bytes in = Random(3 * kB, 41);  // incompressible: output flows while it is fed
+  for (size_t refuseAfter : {size_t{0}, size_t{100000}}) {
+    Collected sink;
+    sink.refuseAfter = refuseAfter;
+    ASSERT_EQ(BeginEncode(d, LzhSink{&sink, &Collected::Write}), 1);
+    int32_t r = EncodeMore(d, in.data(), in.size());
+    if (r == 1) r = FinishEncode(d);
+    EXPECT_EQ(r, kLzhEncodeSinkRefused) << refuseAfter;
+    EXPECT_LE(sink.bytes.size(), refuseAfter);
+    // The stream is over: more input or a finish is out of turn.
+    EXPECT_EQ(EncodeMore(d, in.data(), 1), kLzhBadHandle);
+    EXPECT_EQ(FinishEncode(d), kLzhBadHandle);
+  }
+  // Small pieces reach the sink in large ones.
+  Collected sink;
+  ASSERT_EQ(BeginEncode(d, LzhSink{&sink, &Collected::Write}), 1);
+  for (size_t at = 0; at < in.size(); at += 100) ASSERT_EQ(EncodeMore(d, in.data() + at, std::min<size_t>(100, in.size() - at)), 1);
+  ASSERT_EQ(FinishEncode(d), 1);
+  EXPECT_LE(sink.calls, static_cast<int>(sink.bytes.size() / 65536 + 1));
+  EXPECT_EQ(Decode(sink.bytes, in.size()), in);
+  DestroyDecoder(&d);
+}
+
+TEST(LzhEncoderPieces, CallsOutOfTurnAndOversizedInputsAreRefused) {
+  LzhDecoder* d = nullptr;
+  ASSERT_EQ(CreateDecoder(&d), kLzhOk);
+  Collected sink;
+  const uint8_t byte = 'x';
+  EXPECT_EQ(EncodeMore(d, &byte, 1), kLzhBadHandle);  // no stream begun (no work block yet)
+  EXPECT_EQ(FinishEncode(d), kLzhBadHandle);
+  EXPECT_EQ(BeginEncode(nullptr, LzhSink{&sink, &Collected::Write}), kLzhBadHandle);
+  EXPECT_EQ(BeginEncode(d, LzhSink{&sink, nullptr}), kLzhBadHandle);
+  ASSERT_EQ(BeginEncode(d, LzhSink{&sink, &Collected::Write}), 1);
+  EXPECT_EQ(EncodeMore(d, &byte, 1), 1);
+  // 4 GiB in all is more than any size field holds: refused before a byte of
+  // it is read.
+  EXPECT_EQ(EncodeMore(d, &byte, size_t{0xFFFFFFF0u}), kLzhEncodeTooLarge);
+  EXPECT_EQ(FinishEncode(d), kLzhBadHandle);
+  // A whole-input call in between leaves no stream open either.
+  ASSERT_EQ(BeginEncode(d, LzhSink{&sink, &Collected::Write}), 1);
+  Bytes text = Text(1000), out(2000);
+  ByteRange input{text.data(), text.data() + text.size(), 0};
+  ByteRange output{out.data(), out.data() + out.size(), 0};
+  EXPECT_EQ(EncodeStream(d, &input, &output), 1);
+  EXPECT_EQ(EncodeMore(d, &byte, 1), kLzhBadHandle);
+  // The empty stream through the pieces is the whole-input one.
+  EXPECT_EQ(EncodePieces(d, Bytes{}, {1}, LzhEncodeMode::kDefault), Bytes(7, 0));
+  DestroyDecoder(&d);
 }
 
 }  // namespace

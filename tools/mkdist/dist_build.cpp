@@ -18,6 +18,7 @@
 #include "archive/entry.h"
 #include "archive/header.h"
 #include "archive/little_endian.h"
+#include "archive/lzh_encoder.h"
 #include "archive/payload_reader.h"
 #include "manifest.h"
 #include "pack.h"
@@ -88,8 +89,11 @@ class TempOutput {
   void Write(const void* bytes, size_t length) {
     if (length && std::fwrite(bytes, 1, length, file_) != length) FailFile(final_, "write error: " + ErrnoText());
   }
-  void WriteAt(uint64_t offset, const void* bytes, size_t length) {
+  void Seek(uint64_t offset) {
     if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) FailFile(final_, "seek error: " + ErrnoText());
+  }
+  void WriteAt(uint64_t offset, const void* bytes, size_t length) {
+    Seek(offset);
     Write(bytes, length);
   }
   // The temporary file stays open; the caller reads it back.
@@ -207,8 +211,8 @@ void PrepareEntry(const PlannedEntry& planned, const BuildOptions& options, cons
   if (planned.isDelete) {
     entry.Method = inst::kMethodDelete;
     entry.FileMode = inst::kModeRegularFile;
-  } else if (planned.sourceSize > options.packLimit) {
-    out->streamed = true;  // the writer copies it, stored, in pieces
+  } else if (planned.sourceSize > options.streamAbove || planned.sourceSize > options.packLimit) {
+    out->streamed = true;  // the writer packs or copies it in pieces
     return;
   } else {
     const std::string shown = Printable(planned.source);
@@ -224,7 +228,7 @@ void PrepareEntry(const PlannedEntry& planned, const BuildOptions& options, cons
     entry.UnpackedSize = static_cast<uint32_t>(size);
     entry.ContentCrc = size == 0 ? 0 : CrcOf(crcTable, out->contents.get(), size);
     size_t packed = 0;
-    if (!planned.forceStore && size > 1) {
+    if (!planned.forceStore && size > 1 && size <= options.packLimit) {
       // One byte less than the file: a stream that fills it exactly is no gain.
       out->packed.reset(new uint8_t[size - 1]);
       packed = PackLh5(encoder, out->contents.get(), size, out->packed.get(), size - 1);
@@ -238,11 +242,54 @@ void PrepareEntry(const PlannedEntry& planned, const BuildOptions& options, cons
   if (out->recordLength == 0) Fail(planned.shown + ": the entry record cannot be encoded");
 }
 
-// Copies a file too large to pack into the payload as a stored entry, in
-// pieces: a record with the sizes goes first, its checksums are filled in
-// once the contents are through.
+// Hands the packed stream of a file to the payload as the encoder makes it,
+// with its CRC and length. Refuses once the stream would be as long as the
+// file (no gain: the file is stored instead), or when the payload cannot be
+// written (the fault is kept for the writer to report).
+struct PayloadSink {
+  TempOutput* payload = nullptr;
+  const uint8_t* crcTable = nullptr;
+  uint64_t limit = 0;  // the stream must stay at most this long
+  uint64_t written = 0;
+  uint16_t crc = 0;
+  std::string fault;
+
+  static bool Write(void* context, const uint8_t* bytes, size_t length) {
+    PayloadSink* self = static_cast<PayloadSink*>(context);
+    if (self->written + length > self->limit) return false;
+    try {
+      self->payload->Write(bytes, length);
+    } catch (const ToolError& error) {
+      self->fault = error.message;
+      return false;
+    }
+    self->crc = inst::Crc16Update(self->crcTable, self->crc, bytes, length);
+    self->written += length;
+    return true;
+  }
+};
+
+// Reads `size` bytes of fd in pieces, handing each to use; fails naming the
+// file on a short read.
+template <typename Use>
+void ReadPieces(int fd, uint64_t size, const std::string& shown, Use use) {
+  constexpr size_t kPiece = 1u << 20;
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
+  for (uint64_t left = size; left > 0;) {
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(left, kPiece));
+    if (!ReadFully(fd, piece.get(), take)) FailFile(shown, "read error or file shortened: " + ErrnoText());
+    use(piece.get(), take);
+    left -= take;
+  }
+}
+
+// Writes a large file's entry in pieces, so memory does not grow with the
+// file: a record with the sizes known so far goes first, the file is packed
+// (or copied, when it is to be stored or packing gains nothing) behind it,
+// and the record is written again with the sizes and checksums. The packed
+// stream is the one PrepareEntry would make from the whole file.
 void StreamEntry(const PlannedEntry& planned, const BuildOptions& options, const uint8_t* crcTable,
-                 TempOutput* payload, PreparedEntry* out) {
+                 inst::LzhDecoder* encoder, TempOutput* payload, PreparedEntry* out) {
   const std::string shown = Printable(planned.source);
   OpenFile file(planned.source);
   struct stat info;
@@ -262,17 +309,45 @@ void StreamEntry(const PlannedEntry& planned, const BuildOptions& options, const
   if (out->recordLength == 0) Fail(planned.shown + ": the entry record cannot be encoded");
   const uint64_t recordAt = payload->Tell();
   payload->Write(out->record, out->recordLength);
-  constexpr size_t kPiece = 1u << 20;
-  std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
-  uint16_t crc = 0;
-  for (uint64_t left = size; left > 0;) {
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(left, kPiece));
-    if (!ReadFully(file.fd, piece.get(), take)) FailFile(shown, "read error or file shortened: " + ErrnoText());
-    crc = inst::Crc16Update(crcTable, crc, piece.get(), take);
-    payload->Write(piece.get(), take);
-    left -= take;
+
+  uint16_t contentCrc = 0;
+  bool packed = false;
+  if (!planned.forceStore && size > 1 && size <= options.packLimit) {
+    PayloadSink sink;
+    sink.payload = payload;
+    sink.crcTable = crcTable;
+    sink.limit = size - 1;
+    int32_t result = inst::BeginEncode(encoder, inst::LzhSink{&sink, &PayloadSink::Write});
+    ReadPieces(file.fd, size, shown, [&](const uint8_t* piece, size_t length) {
+      contentCrc = inst::Crc16Update(crcTable, contentCrc, piece, length);
+      if (result == 1) result = inst::EncodeMore(encoder, piece, length);
+    });
+    if (result == 1) result = inst::FinishEncode(encoder);
+    if (!sink.fault.empty()) Fail(sink.fault);
+    if (result == 1) {
+      packed = true;
+      entry.Method = inst::kMethodPacked;
+      entry.PackedSize = static_cast<uint32_t>(sink.written);
+      entry.PackedCrc = sink.crc;
+    } else if (result != inst::kLzhEncodeSinkRefused) {
+      Fail(result == inst::kLzhNoMemory ? "out of memory while packing" : shown + ": cannot be packed");
+    } else {
+      // No gain: store it over what was written, which is shorter.
+      payload->Seek(recordAt + out->recordLength);
+      if (lseek(file.fd, 0, SEEK_SET) != 0) FailFile(shown, "cannot seek: " + ErrnoText());
+    }
   }
-  entry.ContentCrc = entry.PackedCrc = size ? crc : 0;
+  if (!packed) {
+    uint16_t crc = 0;
+    ReadPieces(file.fd, size, shown, [&](const uint8_t* piece, size_t length) {
+      crc = inst::Crc16Update(crcTable, crc, piece, length);
+      payload->Write(piece, length);
+    });
+    contentCrc = crc;
+    entry.PackedCrc = crc;
+  }
+  entry.ContentCrc = size ? contentCrc : 0;
+  if (size == 0) entry.PackedCrc = 0;
   out->recordLength = inst::EncodeEntryRecord(entry, out->record, sizeof out->record);
   payload->WriteAt(recordAt, out->record, out->recordLength);
   payload->SeekEnd();
@@ -521,12 +596,19 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
   // order; the first fault in plan order is the one reported.
   auto cost = [&](size_t i) -> uint64_t {
     const uint64_t size = plan[i].sourceSize;
-    return size > options.packLimit ? 0 : 2 * size;  // contents and packed stream
+    // Contents and packed stream; the writer streams the large ones itself.
+    return size > options.streamAbove || size > options.packLimit ? 0 : 2 * size;
   };
   PackPool pool(plan.size(), options.jobs, options.memoryBudget, cost,
                 [&](size_t i, inst::LzhDecoder* encoder, PreparedEntry* out) {
                   PrepareEntry(plan[i], options, crc.table, encoder, out);
                 });
+  // The writer's own encoder, for the large files it packs in pieces.
+  struct WriterEncoder {
+    ~WriterEncoder() { inst::DestroyDecoder(&record); }
+    inst::LzhDecoder* record = nullptr;
+  } writerEncoder;
+  if (inst::CreateDecoder(&writerEncoder.record) != inst::kLzhOk) Fail("out of memory for the encoder");
   BuildProgress progress(options.progress, plan.size(), plannedBytes);
   uint64_t bytesDone = 0;
   for (size_t i = 0; i < plan.size(); ++i) {
@@ -534,7 +616,7 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
     PreparedEntry& prepared = pool.Take(i);
     if (!prepared.fault.empty()) Fail(prepared.fault);
     if (prepared.streamed) {
-      StreamEntry(planned, options, crc.table, &payload, &prepared);
+      StreamEntry(planned, options, crc.table, writerEncoder.record, &payload, &prepared);
     } else {
       payload.Write(prepared.record, prepared.recordLength);
       payload.Write(prepared.stored(), prepared.entry.PackedSize);

@@ -35,7 +35,8 @@ struct BuildOptions {
   std::vector<std::string> excludes;         // GLOBs (see WalkRules)
   std::shared_ptr<const CodePage> codePage;  // names and texts are converted to it; null: 1252
   std::optional<uint32_t> sourceDateEpoch;   // file times are clamped to it
-  uint64_t packLimit = 128u << 20;  // larger files are stored, copied in pieces (bounded memory)
+  uint64_t packLimit = UINT64_MAX;  // larger files are stored (an opt-out: every size packs in bounded memory)
+  uint64_t streamAbove = 16u << 20;  // larger files are packed by the writer in pieces, not read whole
   uint64_t memoryBudget = 96u << 20;  // contents held by prepared entries ahead of the writer
   bool quiet = false;     // no warnings
   bool verbose = false;   // a line per entry on stdout

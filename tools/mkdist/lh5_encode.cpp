@@ -3,6 +3,8 @@
 // stands for standard input or output.
 #include "lh5_encode.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,12 +29,19 @@ int Fail(const std::string& what, const std::string& fault) {
   return 1;
 }
 
-bool ReadAll(std::FILE* f, std::vector<uint8_t>* data) {
-  uint8_t buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data->insert(data->end(), buffer, buffer + n);
-  return !std::ferror(f);
-}
+// Where the packed stream goes: the output file, written as the encoder
+// hands it over.
+struct OutputSink {
+  std::FILE* file;
+  int error = 0;
+
+  static bool Write(void* context, const uint8_t* bytes, size_t length) {
+    OutputSink* self = static_cast<OutputSink*>(context);
+    if (std::fwrite(bytes, 1, length, self->file) == length) return true;
+    self->error = errno;
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -61,38 +70,61 @@ int EncodeCommand(int argc, char** argv) {
   const std::string& inName = files[0];
   const std::string& outName = files[1];
 
-  std::vector<uint8_t> input;
+  // The input is read and packed in pieces, so memory stays the same
+  // whatever its size. The output is created only once the input opens; a
+  // failure later removes it (a regular file only: never a device or a pipe
+  // named as the output) rather than leave a truncated stream.
   std::FILE* in = inName == "-" ? stdin : std::fopen(inName.c_str(), "rb");
   if (in == nullptr) return Fail(inName, std::string("cannot open: ") + std::strerror(errno));
-  bool readOk = ReadAll(in, &input);
-  if (in != stdin) std::fclose(in);
-  if (!readOk) return Fail(inName, "read failed");
-  if (input.size() > 0xFFFFFFF0u) return Fail(inName, "too large for a -lh5- entry (4 GiB or more)");
+  // Opening the output empties it, so it must not be the input.
+  struct stat inInfo, existing;
+  if (in != stdin && outName != "-" && fstat(fileno(in), &inInfo) == 0 && stat(outName.c_str(), &existing) == 0 &&
+      inInfo.st_dev == existing.st_dev && inInfo.st_ino == existing.st_ino) {
+    std::fclose(in);
+    return Fail(outName, "is the input file");
+  }
+  std::FILE* out = outName == "-" ? stdout : std::fopen(outName.c_str(), "wb");
+  if (out == nullptr) {
+    const int error = errno;
+    if (in != stdin) std::fclose(in);
+    return Fail(outName, std::string("cannot create: ") + std::strerror(error));
+  }
+  struct stat outInfo;
+  const bool regularOutput = out != stdout && fstat(fileno(out), &outInfo) == 0 && S_ISREG(outInfo.st_mode);
+  auto finish = [&](int status) {
+    if (in != stdin) std::fclose(in);
+    if (out != stdout) {
+      if (std::fclose(out) != 0 && status == 0) status = Fail(outName, std::string("write failed: ") + std::strerror(errno));
+      if (status != 0 && regularOutput) std::remove(outName.c_str());
+    } else if (std::fflush(out) != 0 && status == 0) {
+      status = Fail(outName, std::string("write failed: ") + std::strerror(errno));
+    }
+    return status;
+  };
 
   inst::LzhDecoder* record = nullptr;
-  if (inst::CreateDecoder(&record) != inst::kLzhOk) return Fail(inName, "out of memory");
-  // Packed data never needs much more than the input; grow and retry if a
-  // pathological input proves otherwise.
-  std::vector<uint8_t> output(input.size() + input.size() / 2 + 4096);
-  int32_t result = 0;
-  size_t written = 0;
-  for (;;) {
-    inst::ByteRange inRange{input.data(), input.data() + input.size(), 0};
-    inst::ByteRange outRange{output.data(), output.data() + output.size(), 0};
-    result = inst::EncodeStream(record, &inRange, &outRange, mode);
-    written = static_cast<size_t>(outRange.next - output.data());
-    if (result != 0) break;
-    output.resize(output.size() * 2);
+  if (inst::CreateDecoder(&record) != inst::kLzhOk) return finish(Fail(inName, "out of memory"));
+  OutputSink sink{out};
+  int32_t result = inst::BeginEncode(record, inst::LzhSink{&sink, &OutputSink::Write}, mode);
+  std::vector<uint8_t> piece(1 << 20);
+  bool readFailed = false;
+  while (result == 1) {
+    const size_t n = std::fread(piece.data(), 1, piece.size(), in);
+    if (n == 0) {
+      readFailed = std::ferror(in) != 0;
+      break;
+    }
+    result = inst::EncodeMore(record, piece.data(), n);
   }
+  if (result == 1 && !readFailed) result = inst::FinishEncode(record);
   inst::DestroyDecoder(&record);
-  if (result != 1) return Fail(inName, "encoder failed (" + std::to_string(result) + ")");
-
-  std::FILE* out = outName == "-" ? stdout : std::fopen(outName.c_str(), "wb");
-  if (out == nullptr) return Fail(outName, std::string("cannot create: ") + std::strerror(errno));
-  bool ok = std::fwrite(output.data(), 1, written, out) == written;
-  ok = (out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0) && ok;
-  if (!ok) return Fail(outName, std::string("write failed: ") + std::strerror(errno));
-  return 0;
+  if (readFailed) return finish(Fail(inName, "read failed"));
+  if (result == inst::kLzhEncodeTooLarge) return finish(Fail(inName, "too large for a -lh5- entry (4 GiB or more)"));
+  if (result == inst::kLzhEncodeSinkRefused) {
+    return finish(Fail(outName, std::string("write failed: ") + std::strerror(sink.error)));
+  }
+  if (result != 1) return finish(Fail(inName, "encoder failed (" + std::to_string(result) + ")"));
+  return finish(0);
 }
 
 }  // namespace mkdist
