@@ -8,8 +8,9 @@
 #                             e2e_start_owned's trap
 #   e2e_start_owned           e2e_start, and e2e_stop on exit of the shell
 #   e2e_attach STATEFILE      use an environment that `start` left running
-#   e2e_run_stub EXE [ARGS]   copies EXE into the prefix (C:\e2e\) and starts it
-#                             in the background; E2E_STUB_PID
+#   e2e_run_stub EXE [ARGS]   copies EXE into the prefix (C:\e2e\, as setup.exe or
+#                             $E2E_STUB_NAME) and starts it in the background;
+#                             E2E_STUB_PID
 #   e2e_robot ARGS...         runs the robot; its lines on stdout
 #   e2e_robot_serve           one robot for the calls that follow (e2e_end_case
 #                             ends it); without it each call starts a robot
@@ -182,13 +183,13 @@ e2e_run_stub() {
     e2e_fail "no installer at $exe"
     return 1
   }
-  local dir="$WINEPREFIX/drive_c/e2e"
-  mkdir -p "$dir" && cp "$exe" "$dir/setup.exe" || return 1
+  local dir="$WINEPREFIX/drive_c/e2e" name=${E2E_STUB_NAME:-setup.exe}
+  mkdir -p "$dir" && cp "$exe" "$dir/$name" || return 1
   E2E_STUB_LOG="$E2E_ARTIFACTS/$(basename "$exe" .exe).log"
   (
     # The installer (and what it starts) must not hold the robot's FIFO open.
     [ -n "${E2E_ROBOT_FD:-}" ] && exec {E2E_ROBOT_FD}>&-
-    cd "$dir" && exec wine 'C:\e2e\setup.exe' "$@" </dev/null >"$E2E_STUB_LOG" 2>&1
+    cd "$dir" && exec wine "C:\\e2e\\$name" "$@" </dev/null >"$E2E_STUB_LOG" 2>&1
   ) &
   E2E_STUB_PID=$!
   E2E_STUB_EXIT=

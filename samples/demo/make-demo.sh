@@ -71,6 +71,7 @@ make_tree() { # BUILD
     name=${folder%:*}
     inf=zamodrv${folder#*:}.inf
     mkdir -p "$tree/program/Drivers/$name"
+    # shellcheck disable=SC2016  # the INF's own "$Windows NT$", no expansion
     printf '; SORVI(R) frame grabber driver for %s (demo placeholder)\r\n[Version]\r\nSignature="$Windows NT$"\r\nClass=Media\r\nProvider=%%ZAMO%%\r\n' \
       "$name" >"$tree/program/Drivers/$name/$inf"
   done

@@ -6,6 +6,7 @@
 # tests/e2e/make_demo_fixtures.sh wrote.
 # shellcheck shell=bash
 # shellcheck disable=SC2317  # the case functions are called by name
+# shellcheck disable=SC2034  # PAGE_* are read by pages.sh's functions
 
 DEMO_PRODUCT='DRAV'
 DEMO_VERSION='V5.2'
@@ -18,7 +19,6 @@ TEXT_DEMO_WELCOME=$'\n\nThanks for purchasing ZAMO(R) imaging products.\n\n\n\n'
 TEXT_ALL_USERS_HEADING="Please select whether $DEMO_PRODUCT $DEMO_VERSION software is to be installed for:"
 TEXT_ALL_USERS='Anyone who uses the computer (All Users)'
 TEXT_SETTINGS_FOLDER='Please select a folder for saved settings and as the default location for saved image files.'
-TEXT_PROGRESS_DRIVER='.. Installing SORVI(R) Driver ..'
 TEXT_RESTART='Please restart Windows for the SORVI(R) frame grabber'"'"'s driver to take effect.'
 TEXT_DESKTOP_QUESTION="Create a shortcut to $DEMO_PRODUCT on the desktop?"$'\n\n'"Click 'Yes' to create a shortcut now, allowing $DEMO_PRODUCT to be started by clicking the shortcut."$'\n\n'"If you click 'No', $DEMO_PRODUCT can be started by using the Windows' 'Start' button."
 TEXT_START_NOW="Start $DEMO_PRODUCT $DEMO_PLATFORM now?"$'\n\n'"Click 'Yes' to start $DEMO_PRODUCT now and have it finish the software setup."$'\n\n'"If you click 'No', $DEMO_PRODUCT will finish the software setup whenever it is first started."
@@ -155,7 +155,7 @@ check_folder_confirm() { # FOLDER
 # The Java page of a distribution without Java: FIRST (private|none) and
 # SECOND (system|later) name the texts the system's Java gives.
 check_java() { # private|none system|later
-  page_wait java-$1-$2 JAVASELECT || return 1
+  page_wait "java-$1-$2" JAVASELECT || return 1
   page_expect_text 130 "$TEXT_JAVA_HEADING" || return 1
   if [ "$1" = private ]; then
     page_expect_text 104 "$TEXT_JAVA_PRIVATE" || return 1
@@ -247,8 +247,8 @@ demo_run_to_confirm() { # [existing]
 
 # The driver's progress page, while devcon runs: the installer waits for
 # devcon without servicing its windows, so the page answers no text request.
-# It is caught by its controls, held for its screenshot (which shows the
-# text) and let go.
+# It is caught by its controls, held for its screenshot (which shows its
+# text, ".. Installing SORVI(R) Driver ..") and let go.
 catch_driver_progress() {
   local out tid
   out=$(e2e_robot wait --class '#32770' --template INSTALLFILES --has-id 104 --not-hwnd "$PAGE_LEFT" \
@@ -370,8 +370,10 @@ check_desktop_shortcut() {
 }
 
 check_no_desktop_shortcut() {
-  [ ! -e "$(host_path "$(fact common_desktop)\\DRAV.lnk")" ] && [ ! -e "$(host_path "$(fact user_desktop)\\DRAV.lnk")" ] ||
-    { e2e_fail "a desktop shortcut was made"; return 1; }
+  if [ -e "$(host_path "$(fact common_desktop)\\DRAV.lnk")" ] || [ -e "$(host_path "$(fact user_desktop)\\DRAV.lnk")" ]; then
+    e2e_fail "a desktop shortcut was made"
+    return 1
+  fi
   [ ! -e "$(host_path "$(demo_folder)")/install.ini" ] || { e2e_fail "an install record was written"; return 1; }
 }
 
@@ -494,4 +496,48 @@ case_demo_altered_devcon() {
   check_box devcon-refused "Can't install SORVI(R) driver (missing or damaged devcon utility: error: -3)$TEXT_DRIVER_ADVICE" || return 1
   demo_run_to_end No No || return 1
   [ ! -e "$(host_path 'C:\e2e\devcon.log')" ] || { e2e_fail "devcon ran: $(cat "$(host_path 'C:\e2e\devcon.log')")"; return 1; }
+}
+
+# Windows NT 4.0 as Wine pretends it for this installer alone (its own name,
+# with a per-program Windows version): the demo carries the Java runtime for
+# Windows 2000 and later, so the Java page asks (javaw.exe found: the
+# runtime on the system is named, and the note shown); the second option
+# leaves the private runtime out. On NT 4.0 devcon is never run: the step
+# gives the NT instructions.
+TEXT_JAVA_NT_HEADING="DRAV software uses Java technology.  This distribution includes all of the necessary Java technology for Windows 2000, XP, Vista, 7, 8, and 10 - but not for the currently running Windows 95, 98, ME, or NT.  Please select an option:"
+TEXT_JAVA_DUAL_BOOT="This is a dual boot system.  Install the included Java technology; I intend to use it after switching to a newer version of Windows."
+TEXT_JAVA_W1="Java is already installed on this system.  Install DRAV without its included Java technology.  (DRAV is tested using Sun/Oracle Java, and may not operate properly using other Java technology)."
+TEXT_JAVA_NT_CANCEL="Cancel installation.  I will obtain the DRAV distribution that includes Java technology intended for Windows 95, 98, ME, and NT.  (It also functions under Windows 2000, XP, Vista, 7, 8, and 10 but GUI performance is not optimal)."
+TEXT_JAVA_NOTE="Note: DRAV's included Java technology is installed for its 'private' use.  The existing Java on this system will not be modified or affected."
+TEXT_NT_DRIVER=$'After installing the SORVI(R) frame grabber and restarting Windows NT, run DRAV to install the SORVI(R)frame grabber driver.  Use:\n\tSORVI(R)\n\tSORVI(R)Open/Close\n\tDriver Assistant\n\tInstall SORVI(R) Driver\nand then restart Windows.'
+
+case_demo_java_nt4() {
+  local folder
+  folder=$(demo_folder)
+  demo_reset || return 1
+  plant "$(fact windows_folder)\\javaw.exe" 'not a program'
+  wine reg add 'HKCU\Software\Wine\AppDefaults\setup-nt4.exe' /v Version /t REG_SZ /d nt40 /f \
+    </dev/null >/dev/null 2>&1 || { e2e_fail "could not set the Windows version for setup-nt4.exe"; return 1; }
+  E2E_STUB_NAME=setup-nt4.exe demo_start setup-demo64.exe "$FIND_ONE_BOARD" || return 1
+  demo_run_to_confirm || return 1
+  page_next || return 1
+  page_wait java-newer-runtime JAVASELECT || return 1
+  page_expect_text 130 "$TEXT_JAVA_NT_HEADING" || return 1
+  page_expect_text 104 "$TEXT_JAVA_DUAL_BOOT" || return 1
+  page_expect_text 120 "$TEXT_JAVA_W1" || return 1
+  page_expect_text 128 "$TEXT_JAVA_NT_CANCEL" || return 1
+  page_expect_text 131 "$TEXT_JAVA_NOTE" || return 1
+  page_expect_attr 131 visible 1 || return 1
+  local box
+  for box in 107 108 109; do page_expect_attr "$box" checked 0 || return 1; done
+  page_expect_frame_buttons 0 0 || return 1
+  page_press 108 || return 1
+  page_refresh && page_expect_attr 103 enabled 1 || return 1
+  next_to_progress progress-files "$TEXT_PROGRESS_FILES" || return 1
+  check_notice manual-driver-nt "$TEXT_NT_DRIVER" || return 1
+  page_next || return 1
+  demo_run_to_end No No || return 1
+  [ ! -e "$(host_path "$folder\\jre")" ] || { e2e_fail "the private Java was installed"; return 1; }
+  [ ! -e "$(host_path 'C:\e2e\devcon.log')" ] || { e2e_fail "devcon ran on Windows NT"; return 1; }
+  check_tree_copy "$(demo_settings_folder)" settings
 }
