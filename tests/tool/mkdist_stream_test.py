@@ -363,7 +363,7 @@ def case_interrupted(tmp):
 
     dest = os.path.join(tmp, "dest")
     process = subprocess.Popen([base.MKDIST, "extract", out, "--folder", f"0={dest}"], stderr=subprocess.PIPE)
-    wait_for(process, tmp, ".~in", "extract")
+    wait_for(process, dest, "big.txt.~in", "extract")  # the large entry: decoding it takes a while
     process.send_signal(signal.SIGTERM)
     process.wait(timeout=60)
     check(process.returncode == -signal.SIGTERM, f"extract: status {process.returncode}")

@@ -535,7 +535,7 @@ def case_code_page(tmp):
     # extract gives the host its names in UTF-8, read in the same code page.
     run("extract", out, "--folder", f"0={tmp}/x1252")
     check(os.listdir(os.fsencode(f"{tmp}/x1252")) == ["résumé.txt".encode()], str(os.listdir(os.fsencode(f"{tmp}/x1252"))))
-    run("extract", "--codepage", "1251", out2, "--folder", f"0={tmp}/x1251")
+    run("extract", "--codepage", "1251", out2, "--folder", f"0={tmp}/x1251/")
     check(os.listdir(f"{tmp}/x1251") == ["Привет.txt"], str(os.listdir(f"{tmp}/x1251")))
     result = subprocess.run([MKDIST, "build", "-o", out2, "--product", "P", "--version", "V", "--platform", "X",
                              "--board", "B", "--stub", make_stub(os.path.join(tmp, "stub.exe")),

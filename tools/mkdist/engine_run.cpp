@@ -45,8 +45,10 @@ void BarBegin(const char*) {
   g_barOpen = true;
   DrawBar(0);
 }
+std::string ToHost(const char* path);
+
 // Names come from the installer: never let a control character reach the terminal.
-void BarFile(const char* name) { g_currentName = Printable(name); }
+void BarFile(const char* name) { g_currentName = Printable(ToHost(name)); }
 void BarCount(int) {}
 void BarBytes(int permille) {
   if (permille < 0) permille = 0;
@@ -107,7 +109,10 @@ std::string ToHost(const char* path) {
   if (g_codePage == nullptr) return path;
   size_t below = 0;
   for (const std::string& root : g_roots) {
-    if (root.size() > below && std::strncmp(path, root.c_str(), root.size()) == 0 && path[root.size()] == '\\') {
+    // The engine adds a separator unless the folder ends in one.
+    const bool endsInSeparator = !root.empty() && (root.back() == '/' || root.back() == '\\');
+    if (root.size() > below && std::strncmp(path, root.c_str(), root.size()) == 0 &&
+        (endsInSeparator || path[root.size()] == '\\')) {
       below = root.size();
     }
   }
