@@ -653,6 +653,10 @@ def case_full_stdout(tmp):
             result = subprocess.run([MKDIST, *args], stdout=full, stderr=subprocess.PIPE, text=True)
             check(result.returncode == 1, f"{args[:2]}: exit {result.returncode} with stdout on a full disk")
             check("cannot write standard output" in result.stderr, f"{args[:2]}: {result.stderr}")
+    # A stdout closed by the caller is no fault for a command that prints nothing.
+    quiet = subprocess.run([MKDIST, "build", "-q", *rows[2][2:]], stderr=subprocess.PIPE, text=True,
+                           preexec_fn=lambda: os.close(1))
+    check(quiet.returncode == 0 and quiet.stderr == "", f"build -q with stdout closed: {quiet.returncode} {quiet.stderr}")
 
 
 def case_packaging(tmp):

@@ -38,7 +38,8 @@ int Usage(FILE* out) {
 int FinishOutput(const char* command, int status) {
   const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   const int saved = errno;
-  const bool closeFailed = std::fclose(stdout) != 0;
+  // A stdout closed by the caller is no fault when nothing was written to it.
+  const bool closeFailed = std::fclose(stdout) != 0 && errno != EBADF;
   if (!failed && !closeFailed) return status;
   std::fprintf(stderr, "mkdist%s%s: cannot write standard output: %s\n", command ? " " : "", command ? command : "",
                std::strerror(failed ? saved : errno));
