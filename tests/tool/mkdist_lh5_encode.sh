@@ -2,7 +2,8 @@
 # `mkdist lh5 encode`: files and pipes in both modes decode back to the input
 # (through `mkdist lh5 decode`), an input of several of the encoder's buffer
 # loads among them, and a fault gives one line naming the file and a non-zero
-# exit: a full disk, and the input named as the output (which must survive).
+# exit: a full disk, and the input named as the output (which must survive),
+# and a failure leaves an existing output as it was.
 #
 #   mkdist_lh5_encode.sh MKDIST SOURCE_DIR WORK_DIR
 set -eu
@@ -42,6 +43,13 @@ if [ -w /dev/full ]; then
   fi
   grep -q "/dev/full: write failed" "$work/err" || { echo "FAIL: full device error: $(cat "$work/err")" >&2; status=1; }
 fi
+# A failure (here: a folder as the input, which opens but cannot be read)
+# leaves an existing output as it was.
+echo precious > "$work/kept"
+if "$mkdist" lh5 encode "$work" "$work/kept" 2>"$work/err"; then
+  echo "FAIL: a folder as the input succeeded" >&2; status=1
+fi
+[ "$(cat "$work/kept")" = precious ] || { echo "FAIL: a failed encode changed the output" >&2; status=1; }
 cp "$work/in" "$work/same"
 if "$mkdist" lh5 encode "$work/same" "$work/same" 2>"$work/err"; then
   echo "FAIL: the input as the output succeeded" >&2; status=1

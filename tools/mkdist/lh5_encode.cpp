@@ -4,6 +4,7 @@
 #include "lh5_encode.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "archive/lzh_decoder.h"
 #include "archive/lzh_encoder.h"
 #include "platform/platform.h"
+#include "work_file.h"
 
 namespace mkdist {
 namespace {
@@ -73,9 +75,10 @@ int EncodeCommand(int argc, char** argv) {
   const std::string& outName = files[1];
 
   // The input is read and packed in pieces, so memory stays the same
-  // whatever its size. The output is created only once the input opens; a
-  // failure later removes it (a regular file only: never a device or a pipe
-  // named as the output) rather than leave a truncated stream.
+  // whatever its size. The output is created only once the input opens, under
+  // a temporary name renamed into place on success: a failure leaves OUT as it
+  // was rather than a truncated stream. A device or a pipe named as the output
+  // is written directly.
   std::FILE* in = inName == "-" ? stdin : std::fopen(inName.c_str(), "rb");
   if (in == nullptr) return Fail(inName, std::string("cannot open: ") + std::strerror(errno));
   // Opening the output empties it, so it must not be the input.
@@ -85,19 +88,40 @@ int EncodeCommand(int argc, char** argv) {
     std::fclose(in);
     return Fail(outName, "is the input file");
   }
-  std::FILE* out = outName == "-" ? stdout : std::fopen(outName.c_str(), "wb");
+  const bool direct = outName == "-" || (stat(outName.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode));
+  std::string workPath;
+  std::FILE* out = nullptr;
+  if (outName == "-") {
+    out = stdout;
+  } else if (direct) {
+    out = std::fopen(outName.c_str(), "wb");
+  } else {
+    const int fd = CreateWorkFile(outName, &workPath);
+    out = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (out == nullptr && fd >= 0) {
+      close(fd);
+      DropWorkFile(workPath);
+    }
+  }
   if (out == nullptr) {
     const int error = errno;
     if (in != stdin) std::fclose(in);
     return Fail(outName, std::string("cannot create: ") + std::strerror(error));
   }
-  struct stat outInfo;
-  const bool regularOutput = out != stdout && fstat(fileno(out), &outInfo) == 0 && S_ISREG(outInfo.st_mode);
   auto finish = [&](int status) {
     if (in != stdin) std::fclose(in);
     if (out != stdout) {
       if (std::fclose(out) != 0 && status == 0) status = Fail(outName, std::string("write failed: ") + std::strerror(errno));
-      if (status != 0 && regularOutput) std::remove(outName.c_str());
+      if (!workPath.empty()) {
+        if (status == 0 && std::rename(workPath.c_str(), outName.c_str()) != 0) {
+          status = Fail(outName, std::string("cannot replace: ") + std::strerror(errno));
+        }
+        if (status == 0) {
+          UntrackWorkFile(workPath);
+        } else {
+          DropWorkFile(workPath);
+        }
+      }
     } else if (std::fflush(out) != 0 && status == 0) {
       status = Fail(outName, std::string("write failed: ") + std::strerror(errno));
     }
