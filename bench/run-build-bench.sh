@@ -14,6 +14,11 @@
 # row (the machine may be shared: the ratio means little under load); asserts
 # nothing. The big file is packed (zeros, in pieces) since files of any size
 # are; PACK_LIMIT=BYTES passes --pack-limit to that build (stored instead).
+#
+# Measured 2026-12-16 on 2 CPUs shared with other work: -j1 8.59 s, 24.4 MB;
+# -j2 7.03 s, 35.1 MB; ratio 0.82 at load average 4.2-4.7 (0.91 cores used by
+# -j2, 0.68 by -j1); a second run 0.67 at load 3.8-5.3. The 4 GiB - 16 B file
+# packed in 27.3 s with a peak of 6.4 MB.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/native}

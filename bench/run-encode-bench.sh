@@ -22,6 +22,11 @@
 # 50 MB stream (the concatenation repeated): the encoder holds a fixed buffer,
 # so its memory does not grow with the input. PER_FILE=0 skips the per-file
 # view (the slow part).
+#
+# Measured 2026-12-16: the 50 MB stream packs in a peak of 5.8 MB (22.9 MB with
+# --best; gzip -6 1.9 MB), where reading it whole took 144 MB; the streams are
+# byte for byte those of the whole-input encoder, so the ratios are unchanged
+# (one stream of the corpus: 0.2716 default, 0.2652 best).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../scripts/setup-deps.sh" "$here/apt-packages.txt"

@@ -9,6 +9,11 @@
 # complete." is up) is printed with the wall time of the run and the load
 # average seen. Asserts nothing.
 #
+# Measured 2026-12-16 (Wine 8.0, 2 CPUs, load average 3.2-4.3): peak 35.1 MiB
+# with the 1 MiB file and 35.0 MiB with the 1024 MiB one (heap and stack 7.0
+# MiB, mapped files 21.9 MiB): the extraction adds nothing measurable, and
+# Wine's own share alone is above 32 MiB.
+#
 #   bench/run-install-bench.sh [SIZE_MB] [WORK_DIR]
 #
 # Needs the native build (mkdist), the win64 build (stub, robot) and Wine

@@ -4,10 +4,15 @@
 // nothing past the range. Under ASan/UBSan this also proves that no input
 // makes the encoder touch memory outside its own.
 //
+// The same input given in pieces (BeginEncode, EncodeMore, FinishEncode)
+// must make the same stream (the buffer's slides, which take a megabyte or
+// more, are left to the unit tests: here they would slow every run down).
+//
 // Input layout: byte 0 flags (bit 0: best mode; bit 1: repeat the payload),
-// byte 1 the repeat count, byte 2 the cut of the output range for the
-// overflow check, then the payload. Repeating turns a short payload into long
-// matches up to the far end of the window and across window boundaries.
+// byte 1 the repeat count and the size of the pieces, byte 2 the cut of the
+// output range for the overflow check, then the payload. Repeating turns a
+// short payload into long matches up to the far end of the window and across
+// window boundaries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +28,15 @@ namespace {
 void Check(bool condition) {
   if (!condition) std::abort();
 }
+
+struct Collected {
+  std::vector<uint8_t> bytes;
+  static bool Write(void* context, const uint8_t* data, size_t length) {
+    auto* self = static_cast<Collected*>(context);
+    self->bytes.insert(self->bytes.end(), data, data + length);
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -40,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const inst::LzhEncodeMode mode = best ? inst::LzhEncodeMode::kBest : inst::LzhEncodeMode::kDefault;
 
   // One record for the encoder, kept across runs as a tool would keep it (its
-  // 5 MB work block is reused); a fresh one decodes.
+  // work block of about 22 MB is reused); a fresh one decodes.
   static inst::LzhDecoder* encoder = nullptr;
   if (encoder == nullptr) Check(inst::CreateDecoder(&encoder) == inst::kLzhOk);
   std::vector<uint8_t> packed(input.size() * 2 + 1024);
@@ -50,6 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(in.next == input.data() + input.size() && in.taken == input.size());
   const size_t packedSize = static_cast<size_t>(out.next - packed.data());
   packed.resize(packedSize);
+
+  Collected pieces;
+  Check(inst::BeginEncode(encoder, inst::LzhSink{&pieces, &Collected::Write}, mode) == 1);
+  const size_t piece = 1 + size_t{data[1]} * 257 + input.size() / 64;  // 64 pieces at most
+  for (size_t at = 0; at < input.size(); at += piece) {
+    Check(inst::EncodeMore(encoder, input.data() + at, input.size() - at < piece ? input.size() - at : piece) == 1);
+  }
+  Check(inst::FinishEncode(encoder) == 1);
+  Check(pieces.bytes == packed);
 
   inst::LzhDecoder* d = nullptr;
   Check(inst::CreateDecoder(&d) == inst::kLzhOk);
