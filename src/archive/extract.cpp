@@ -187,6 +187,24 @@ PlatformFile* CreateWorkFile(const char* target, const char* folder) {
   return nullptr;
 }
 
+// The folders made for the entry in progress: the deepest, and the length of
+// the shallowest one made (0: none). An end before the entry is installed
+// removes them with the work file, so a damaged entry leaves no empty folder
+// either; folders that were there before, or that hold anything, stay.
+char g_madeFolder[kPathBufferSize];
+size_t g_madeFrom = 0;
+
+void RemoveMadeFolders() {
+  size_t length = std::strlen(g_madeFolder);
+  while (g_madeFrom != 0 && length >= g_madeFrom) {
+    g_madeFolder[length] = '\0';
+    if (!Sys().RemoveFolder(g_madeFolder)) break;
+    while (length > 0 && !IsSeparator(g_madeFolder[--length])) {
+    }
+  }
+  g_madeFrom = 0;
+}
+
 // Ends the installation with text after removing the work file.
 [[noreturn]] void Fail(const char* text) {
   DiscardWorkFile();
@@ -222,6 +240,7 @@ void ReleaseBuffers() {
 
 void AbandonExtraction() {
   DiscardWorkFile();
+  RemoveMadeFolders();
   DestroyDecoder(&g_decoder);
   ReleaseBuffers();
 }
@@ -351,7 +370,8 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
       // it); the same folder as the entry before is not asked for again.
       Sys().SetLastErrorCode(0);
       if (std::strcmp(folder, lastFolder) != 0) {
-        if (MakeDirectoryPath(folder)) {
+        std::strcpy(g_madeFolder, folder);
+        if (MakeDirectoryPath(folder, &g_madeFrom)) {
           std::strcpy(lastFolder, folder);
         } else {
           e.deferred = Deferred::kFolder;
@@ -481,6 +501,7 @@ int ExtractFiles(const ExtractOptions& options) {
     if (entry.UnpackedSize > total - done) FatalError(kCorruptedRecord);
     ShowProgressFile(entry.EntryName);
     InstallEntry(entry, work, done, options, lastFolder);
+    g_madeFrom = 0;  // the entry is installed: its folders stay
     if (options.EntryDone != nullptr) options.EntryDone(entry);
 
     ShowCountBar(static_cast<int>(1000ull * k / count));

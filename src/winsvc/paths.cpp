@@ -115,7 +115,7 @@ bool IsPlainFile(const char* path) {
   return (attributes & ~allowed) == 0;
 }
 
-bool MakeDirectoryPath(char* path) {
+bool MakeDirectoryPath(char* path, size_t* firstMade) {
   if (path == nullptr || path[0] == '\0') return true;
   PathParts parts;
   SplitPath(path, &parts);
@@ -132,6 +132,7 @@ bool MakeDirectoryPath(char* path) {
     bool ok = true;
     if (attributes == -1) {
       ok = Sys().MakeFolder(path);
+      if (ok && firstMade != nullptr && *firstMade == 0) *firstMade = static_cast<size_t>(cursor - path);
     } else if (!(attributes & kAttrDirectory)) {
       ok = false;  // a file stands in the way; the last-error value is left alone
     }

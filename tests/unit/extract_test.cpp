@@ -214,6 +214,7 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
     inst::ExtractOptions options = kPlain;
     bool goodWritten = true;
     bool badWritten = false;
+    bool subFolderBefore = false;  // the bad entry's folder exists before the run
   };
   auto bad = [](fixture::Distribution& d) -> size_t { return d.recordAt[1]; };
   const auto fakeWrite = fake.table.Write;
@@ -326,7 +327,8 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
          };
        }},
       {"file cannot be created", Fatal("Can't create file (err=5)."),
-       [](fixture::Distribution&, Extraction& t) { fs::create_directories(t.dest / "sdk/sub/bad.bin"); }},
+       [](fixture::Distribution&, Extraction& t) { fs::create_directories(t.dest / "sdk/sub/bad.bin"); }, kPlain,
+       true, false, true},
       {"short write", Fatal("Can't write file (err=6)."),
        [](fixture::Distribution&, Extraction& t) {
          wholeWritesLeft = 1;
@@ -359,9 +361,29 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
               row.badWritten);
     EXPECT_FALSE(fs::exists(dest / "sdk/bad.bin"));
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+    // A folder made for the bad entry alone goes with it.
+    EXPECT_EQ(fs::is_directory(dest / "sdk/sub"), row.badWritten || row.subFolderBefore);
   }
   fake.table.Write = fakeWrite;
   fake.table.MakeFolder = inst::PosixPlatform()->MakeFolder;
+}
+
+TEST_F(Extraction, AFailedEntryTakesOnlyTheFoldersMadeForIt) {
+  // The bad entry needs x\y\z; the good one before it made sdk. Of x, y and
+  // z only those the bad entry made go; an x that was there before stays.
+  for (bool xBefore : {false, true}) {
+    SCOPED_TRACE(xBefore ? "x there before" : "x made for the entry");
+    fs::remove_all(dest / "sdk");
+    if (xBefore) fs::create_directories(dest / "sdk/x");
+    fixture::Distribution d = fixture::Build({{"good.txt", Text("good")}, {"x\\y\\z\\bad.bin", Contents(9000), 1}});
+    d.payload[d.recordAt[1] + inst::entry_offset::kContentCrc] ^= 1;
+    fixture::Reseal(d.payload, d.recordAt[1]);
+    Load(d);
+    EXPECT_EQ(Run(), Fatal("Corrupted installation file(s) (err=5)."));
+    std::vector<std::string> want = {"sdk/", "sdk/good.txt"};
+    if (xBefore) want.push_back("sdk/x/");
+    EXPECT_EQ(Tree(), want);
+  }
 }
 
 TEST(EntryRecordFormat, EncodeDecodeRoundTripAndLimits) {
