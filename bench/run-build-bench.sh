@@ -19,6 +19,8 @@
 # -j2 7.03 s, 35.1 MB; ratio 0.82 at load average 4.2-4.7 (0.91 cores used by
 # -j2, 0.68 by -j1); a second run 0.67 at load 3.8-5.3. The 4 GiB - 16 B file
 # packed in 27.3 s with a peak of 6.4 MB.
+# On the same machine idle (load average 0.2), BIG=0: -j1 5.17 s, 22.0 MB;
+# -j2 2.77 s, 28.9 MB (1.90 cores); ratio 0.54.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/native}
