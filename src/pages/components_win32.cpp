@@ -42,23 +42,18 @@ void StoreBoxes(HWND page) {
 }
 
 INT_PTR CALLBACK ComponentPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       ApplyPageFrame(page);
       ShowBoxes(page);
       ApplyExpressRule(page);
       return TRUE;
-    case WM_CLOSE:
-      return HandlePageCancel(page, message, wParam) ? TRUE : FALSE;
     case WM_COMMAND:
-      if (HandlePageCancel(page, message, wParam)) return TRUE;
       switch (LOWORD(wParam)) {
         case kNextButton:
           StoreBoxes(page);
           EndDialog(page, kPageNext);
-          return TRUE;
-        case kBackButton:
-          EndDialog(page, kPageBack);
           return TRUE;
         default:
           return FALSE;

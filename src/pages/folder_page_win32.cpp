@@ -124,15 +124,13 @@ void Open(HWND page, FolderPage* state) {
 }
 
 INT_PTR CALLBACK FolderPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       Open(page, reinterpret_cast<FolderPage*>(lParam));
       return TRUE;
-    case WM_CLOSE:
-      return HandlePageCancel(page, message, wParam) ? TRUE : FALSE;
     case WM_COMMAND:
       if (PageOf(page) == nullptr) return FALSE;  // notifications before WM_INITDIALOG
-      if (HandlePageCancel(page, message, wParam)) return TRUE;
       switch (LOWORD(wParam)) {
         case kFolderBox:
           FolderTextChanged(page);
@@ -145,9 +143,6 @@ INT_PTR CALLBACK FolderPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
           return TRUE;
         case kNextButton:
           Next(page);
-          return TRUE;
-        case kBackButton:
-          EndDialog(page, kPageBack);
           return TRUE;
         default:
           return FALSE;

@@ -44,6 +44,7 @@ void UpdateScope(HWND page) {
 }
 
 INT_PTR CALLBACK AllUsersPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG: {
       ApplyPageFrame(page);
@@ -67,10 +68,7 @@ INT_PTR CALLBACK AllUsersPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
       ApplyExpressRule(page);
       return TRUE;
     }
-    case WM_CLOSE:
-      return HandlePageCancel(page, message, wParam) ? TRUE : FALSE;
     case WM_COMMAND:
-      if (HandlePageCancel(page, message, wParam)) return TRUE;
       switch (LOWORD(wParam)) {
         case kAllUsersBox:
           CheckDlgButton(page, kOnlyMeBox, BST_UNCHECKED);
@@ -82,9 +80,6 @@ INT_PTR CALLBACK AllUsersPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
           return TRUE;
         case kNextButton:
           if (g_install.ShortcutScope != kShortcutsUnchosen) EndDialog(page, kPageNext);
-          return TRUE;
-        case kBackButton:
-          EndDialog(page, kPageBack);
           return TRUE;
         default:
           return FALSE;
@@ -110,6 +105,7 @@ void EnableNextForText(HWND page) {
 }
 
 INT_PTR CALLBACK SettingsFolderPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   FolderPageArgs* args = reinterpret_cast<FolderPageArgs*>(GetWindowLongPtrA(page, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
@@ -120,10 +116,7 @@ INT_PTR CALLBACK SettingsFolderPage(HWND page, UINT message, WPARAM wParam, LPAR
       EnableNextForText(page);
       ApplyExpressRule(page);
       return TRUE;
-    case WM_CLOSE:
-      return HandlePageCancel(page, message, wParam) ? TRUE : FALSE;
     case WM_COMMAND:
-      if (HandlePageCancel(page, message, wParam)) return TRUE;
       switch (LOWORD(wParam)) {
         case kFolderEdit:
           if (HIWORD(wParam) == EN_CHANGE) EnableNextForText(page);
@@ -149,9 +142,6 @@ INT_PTR CALLBACK SettingsFolderPage(HWND page, UINT message, WPARAM wParam, LPAR
           EndDialog(page, kPageNext);
           return TRUE;
         }
-        case kBackButton:
-          EndDialog(page, kPageBack);
-          return TRUE;
         default:
           return FALSE;
       }
@@ -161,6 +151,7 @@ INT_PTR CALLBACK SettingsFolderPage(HWND page, UINT message, WPARAM wParam, LPAR
 }
 
 INT_PTR CALLBACK FolderConfirmPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG: {
       FolderPageArgs* args = reinterpret_cast<FolderPageArgs*>(lParam);
@@ -177,16 +168,10 @@ INT_PTR CALLBACK FolderConfirmPage(HWND page, UINT message, WPARAM wParam, LPARA
       ApplyExpressRule(page);
       return TRUE;
     }
-    case WM_CLOSE:
-      return HandlePageCancel(page, message, wParam) ? TRUE : FALSE;
     case WM_COMMAND:
-      if (HandlePageCancel(page, message, wParam)) return TRUE;
       switch (LOWORD(wParam)) {
         case kNextButton:
           EndDialog(page, kPageNext);
-          return TRUE;
-        case kBackButton:
-          EndDialog(page, kPageBack);
           return TRUE;
         default:
           return FALSE;

@@ -68,6 +68,7 @@ void ShowFromTop(HWND page) {
 }
 
 INT_PTR CALLBACK LicencePage(HWND page, UINT message, WPARAM wParam, LPARAM) {
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG: {
       ApplyPageFrame(page);
@@ -89,10 +90,7 @@ INT_PTR CALLBACK LicencePage(HWND page, UINT message, WPARAM wParam, LPARAM) {
       FreeAndClear(&g_agreement.bytes);
       return FALSE;
     }
-    case WM_CLOSE:
-      return HandlePageCancel(page, message, wParam) ? TRUE : FALSE;
     case WM_COMMAND:
-      if (HandlePageCancel(page, message, wParam)) return TRUE;
       switch (LOWORD(wParam)) {
         case kAcceptButton:
           EndDialog(page, kPageNext);

@@ -12,7 +12,7 @@ namespace {
 constexpr int kPageText = 104;
 
 INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (HandlePageCancel(page, message, wParam)) return TRUE;
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       ApplyPageFrame(page);
@@ -22,7 +22,6 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kPageBack:
         case kPageNext:
         case kPageYes:
         case kPageNo:

@@ -16,7 +16,7 @@ constexpr int kPageText = 104;
 constexpr int kBrowseNotes = 112;
 
 INT_PTR CALLBACK NotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
-  if (HandlePageCancel(page, message, wParam)) return TRUE;
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       ApplyPageFrame(page);
@@ -30,8 +30,7 @@ INT_PTR CALLBACK NotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
           OpenNotesFiles(g_install.DestFolders[0], g_install.MainWindow);
           return TRUE;
         case kPageNext:
-        case kPageBack:
-          EndDialog(page, LOWORD(wParam));
+          EndDialog(page, kPageNext);
           return TRUE;
         default:
           break;

@@ -38,7 +38,11 @@ bool ApplyExpressRule(HWND page) {
   return true;
 }
 
-bool HandlePageCancel(HWND page, UINT message, WPARAM wParam) {
+bool HandleFrameCommand(HWND page, UINT message, WPARAM wParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kBackButton) {
+    EndDialog(page, kPageBack);
+    return true;
+  }
   bool cancel = message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == kCancelButton);
   if (!cancel) return false;
   if (ConfirmTerminate()) EndDialog(page, kPageCancelled);

@@ -22,9 +22,10 @@ void ApplyBackNextRule(HWND page);
 // In ExpressMode ends the page with Next at once; true when it did.
 bool ApplyExpressRule(HWND page);
 
-// Cancel (control 2, also Esc) and the close box: asks "Terminate
-// installation?" and ends the page with 124 on Yes. True when message was one
-// of these (handled, whatever the answer).
-bool HandlePageCancel(HWND page, UINT message, WPARAM wParam);
+// What every page's buttons share, called first by each dialog procedure:
+// Cancel (control 2, also Esc) and the close box ask "Terminate
+// installation?" and end the page with 124 on Yes; Back (102) ends it with
+// 102. True when message was one of these (handled, whatever the answer).
+bool HandleFrameCommand(HWND page, UINT message, WPARAM wParam);
 
 }  // namespace inst

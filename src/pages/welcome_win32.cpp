@@ -18,7 +18,7 @@ constexpr int kDefaultsChoice = 134;
 constexpr int kCustomChoice = 135;
 
 INT_PTR CALLBACK ChoicePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (HandlePageCancel(page, message, wParam)) return TRUE;
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       ApplyPageFrame(page);
@@ -33,10 +33,6 @@ INT_PTR CALLBACK ChoicePageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         int check = static_cast<int>(SendDlgItemMessageA(page, kDefaultsChoice, BM_GETCHECK, 0, 0));
         g_install.ExpressMode = ExpressModeFromChoice(check);
         EndDialog(page, kPageNext);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == kPageBack) {
-        EndDialog(page, kPageBack);
         return TRUE;
       }
       break;

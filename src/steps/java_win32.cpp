@@ -55,14 +55,12 @@ void Open(HWND page, uint32_t flags) {
 }
 
 INT_PTR CALLBACK JavaPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HandleFrameCommand(page, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       Open(page, static_cast<uint32_t>(lParam));
       return TRUE;
-    case WM_CLOSE:
-      return HandlePageCancel(page, message, wParam) ? TRUE : FALSE;
     case WM_COMMAND: {
-      if (HandlePageCancel(page, message, wParam)) return TRUE;
       int id = LOWORD(wParam);
       for (int i = 0; i < 3; ++i) {
         if (id != kBoxes[i]) continue;
@@ -76,10 +74,6 @@ INT_PTR CALLBACK JavaPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         if (g_choice == 0) return TRUE;
         if (g_choice == 2) g_install.ComponentSelected[1] = 0;
         EndDialog(page, kPageNext);
-        return TRUE;
-      }
-      if (id == kBackButton) {
-        EndDialog(page, kPageBack);
         return TRUE;
       }
       return FALSE;

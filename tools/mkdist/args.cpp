@@ -18,6 +18,16 @@ const char kExitStatusHelp[] =
 
 void PrintVersion() { std::printf("mkdist %s\n", MKDIST_VERSION); }
 
+bool AnswerHelpOrVersion(bool help, bool version, const char* commandHelp) {
+  if (help) {
+    std::fputs(commandHelp, stdout);
+    std::fputs(kExitStatusHelp, stdout);
+  } else if (version) {
+    PrintVersion();
+  }
+  return help || version;
+}
+
 std::vector<std::string> ParseArgs(int argc, char** argv, const std::vector<OptionSpec>& specs,
                                    const std::function<void(size_t, const char*)>& onOption) {
   constexpr int kLongBase = 1000;

@@ -27,4 +27,8 @@ extern const char kExitStatusHelp[];
 // "mkdist VERSION" for --version.
 void PrintVersion();
 
+// Answers --help (commandHelp, then the exit statuses) or --version; true
+// when either was asked for, and the command has nothing more to do.
+bool AnswerHelpOrVersion(bool help, bool version, const char* commandHelp);
+
 }  // namespace mkdist

@@ -214,11 +214,7 @@ int RunBuild(int argc, char** argv) {
           break;
       }
     });
-    if (help) {
-      std::fputs(kBuildHelp, stdout);
-      std::fputs(kExitStatusHelp, stdout);
-      return kExitOk;
-    }
+    if (AnswerHelpOrVersion(help, false, kBuildHelp)) return kExitOk;
     if (!operands.empty()) Misuse("unexpected operand '" + operands[0] + "' (options only; sources go in --folder N=DIR)");
     std::vector<std::string> missing;
     if (options.output.empty()) missing.push_back("-o OUT");

@@ -90,15 +90,7 @@ int RunList(int argc, char** argv) {
                     if (option == 1) help = true;
                     if (option == 2) version = true;
                   });
-    if (help) {
-      std::fputs(kListHelp, stdout);
-      std::fputs(kExitStatusHelp, stdout);
-      return kExitOk;
-    }
-    if (version) {
-      PrintVersion();
-      return kExitOk;
-    }
+    if (AnswerHelpOrVersion(help, version, kListHelp)) return kExitOk;
     if (operands.size() != 1) Misuse("expected one installer file");
     const CodePage codePage(codePageName);
     const std::string path = operands[0];

@@ -52,15 +52,7 @@ int RunVerify(int argc, char** argv) {
           if (option == 2) help = true;
           if (option == 3) version = true;
         });
-    if (help) {
-      std::fputs(kVerifyHelp, stdout);
-      std::fputs(kExitStatusHelp, stdout);
-      return kExitOk;
-    }
-    if (version) {
-      PrintVersion();
-      return kExitOk;
-    }
+    if (AnswerHelpOrVersion(help, version, kVerifyHelp)) return kExitOk;
     if (operands.size() != 1) Misuse("expected one installer file");
     const CodePage codePage(codePageName);
     EngineRun run;
