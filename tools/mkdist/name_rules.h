@@ -73,6 +73,23 @@ class EntryCollisions {
   std::map<Key, std::string> folders_;  // a folder some entry needs -> that entry
 };
 
+// The installer purges the destination folders whose bit its sequence sets
+// (the sample's: folder 0): before an entry of such a folder is written,
+// older files of the same name anywhere in that folder's tree are deleted.
+// It keeps the files it wrote itself, but a packager should know when one
+// purged folder carries a file name twice: the same name ignoring ASCII
+// letter case, as the installer compares.
+uint32_t InstallerPurgeMask();
+class PurgedNameRepeats {
+ public:
+  // Adds a file entry (name in record form); returns the warning ("" when
+  // none). shown: the entry as messages name it.
+  std::string Add(int folder, const std::string& name, const std::string& shown);
+
+ private:
+  std::map<std::pair<int, std::string>, std::string> seen_;  // folder, folded file name -> first entry
+};
+
 // A name or text for a terminal or a log: control characters, DEL and bytes
 // that are not UTF-8 become \n, \t, \e or \xHH; a backslash stays.
 std::string Printable(const std::string& text);
