@@ -237,8 +237,9 @@ SequenceCheck CheckProductSequence(const ProductDescription& d) {
   for (int i = 0; i < count; ++i) {
     const ProductStep& step = d.steps[i];
     if (!IsFolder(step.folder) || !IsFolder(step.skipFolder)) return {SequenceFault::kFolderOutside, i};
-    if (IsEnd(step.kind)) continue;  // an end state's targets are never followed
+    // Every target names a row, an end state's too (it never follows them).
     if (step.skipTo >= count || step.backTo >= count || step.nextTo >= count) return {SequenceFault::kTargetOutside, i};
+    if (IsEnd(step.kind)) continue;
     if (step.nextTo <= i || (step.skip != kSkipRuleNever && step.skipTo <= i)) return {SequenceFault::kNotForward, i};
     if (step.backTo > i) return {SequenceFault::kBackForward, i};
     if (i > install && step.backTo != i && step.backTo <= install)

@@ -170,6 +170,8 @@ TEST(ProductForm, ChecksTheSequence) {
       {"skip to itself", with(4, {inst::kKindFolder, 1, 0, 4, 3, 5, 0}), SequenceFault::kNotForward, 4},
       {"back leads forward", with(1, {inst::kKindAdminNotice, 0, 0, 0, 2, 2, 0}), SequenceFault::kBackForward, 1},
       {"target outside", with(1, {inst::kKindAdminNotice, 0, 0, 0, 0, 40, 0}), SequenceFault::kTargetOutside, 1},
+      {"an end state's target outside", with(11, {inst::kKindInstallDone, 0, 0, 11, 11, 40, 0}),
+       SequenceFault::kTargetOutside, 11},
       {"back over the extraction", with(9, {inst::kKindNotes, 1, 0, 10, 3, 10, 0}), SequenceFault::kBackOverInstall, 9},
       {"no end", noEnd, SequenceFault::kNoEnd, 10},
       {"two extractions", with(6, {inst::kKindInstallFiles, 0, 0, 0, 6, 7, 0}), SequenceFault::kTwoInstalls, 7},

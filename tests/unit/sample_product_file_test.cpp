@@ -1,6 +1,7 @@
-// The sample SDK's product file says what the stub's built-in sample says:
-// the same sequence (steps, Back and Next targets, skip rules, folder pages
-// and labels), the same extraction switches, notes text and licence.
+// The sample's and the demo's product files say what the stubs' built-in
+// sequences say: the same steps, Back and Next targets, skip rules, folder
+// pages and labels, and the same extraction switches; for the sample also the
+// notes text, the group and the licence.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "format/product_form.h"
 #include "pages/notes.h"
 #include "product_file.h"
+#include "shell/demo_sequence.h"
 #include "shell/sample_sequence.h"
 
 namespace {
@@ -20,15 +22,16 @@ struct Expected {
   const char* label;
 };
 
-// The built-in action of each sample row as a step of the product file.
-Expected FromBuiltIn(const inst::WizardRow& row) {
+// The built-in action of each row as a step of the product file; the
+// program (SDK) folder page carries the product's own label.
+Expected FromBuiltIn(const inst::WizardRow& row, const char* folderLabel) {
   Expected e{inst::kKindInstallDone, inst::kSkipRuleNever, 0, 0, nullptr};
   switch (row.action) {
     case inst::kActionWelcomePlain: e.kind = inst::kKindWelcome; break;
     case inst::kActionAdminNotice: e.kind = inst::kKindAdminNotice; break;
     case inst::kActionLicence: e.kind = inst::kKindLicence; break;
     case inst::kActionComponents: e.kind = inst::kKindComponents; break;
-    case inst::kActionSdkFolder: e = {inst::kKindFolder, 0, 0, 0, inst::kSdkFolderLabel}; break;
+    case inst::kActionSdkFolder: e = {inst::kKindFolder, 0, 0, 0, folderLabel}; break;
     case inst::kActionDllFolder: e = {inst::kKindFolder, 0, 0, 1, inst::kDllFolderLabel}; break;
     case inst::kActionExistingFolder: e.kind = inst::kKindExistingFolder; break;
     case inst::kActionInstallFiles: e.kind = inst::kKindInstallFiles; break;
@@ -36,59 +39,80 @@ Expected FromBuiltIn(const inst::WizardRow& row) {
     case inst::kActionNotes: e.kind = inst::kKindNotes; break;
     case inst::kActionClosingNotice: e.kind = inst::kKindClosingNotice; break;
     case inst::kActionInstallDone: e.kind = inst::kKindInstallDone; break;
+    case inst::kActionAllUsers: e.kind = inst::kKindAllUsers; break;
+    case inst::kActionSettingsFolder: e.kind = inst::kKindSettingsFolder; break;
+    case inst::kActionFolderConfirm: e.kind = inst::kKindFolderConfirm; break;
+    case inst::kActionJavaRuntime: e.kind = inst::kKindJavaRuntime; break;
+    case inst::kActionDriver: e.kind = inst::kKindDriver; break;
+    case inst::kActionRestartNotice: e.kind = inst::kKindRestartNotice; break;
+    case inst::kActionDllSearch: e.kind = inst::kKindDllSearch; break;
+    case inst::kActionOlderDllNotice: e.kind = inst::kKindOlderDllNotice; break;
+    case inst::kActionDesktopShortcut: e.kind = inst::kKindDesktopShortcut; break;
+    case inst::kActionStartNow: e.kind = inst::kKindStartNow; break;
     default: ADD_FAILURE() << "an action the sample does not run: " << row.action;
   }
   switch (row.skip) {
     case inst::kSkipUnlessSdkSelected: e.skip = inst::kSkipRuleUnlessSelected, e.skipFolder = 0; break;
     case inst::kSkipUnlessDllSelected: e.skip = inst::kSkipRuleUnlessSelected, e.skipFolder = 1; break;
     case inst::kSkipUnlessSdkFolderExists: e.skip = inst::kSkipRuleUnlessFolderExists, e.skipFolder = 0; break;
+    case inst::kSkipUnlessRestartRequired: e.skip = inst::kSkipRuleUnlessRestartRequired; break;
     default: break;
   }
   return e;
 }
 
-TEST(SampleProductFile, SaysWhatTheBuiltInSampleSays) {
-  const mkdist::CodePage codePage("1252");
-  const mkdist::ProductFile file =
-      mkdist::ReadProductFile(INST_SOURCE_DIR "/samples/kesto-sdk/kesto.toml", codePage);
+std::unique_ptr<inst::ProductDescription> Decoded(const mkdist::ProductFile& file) {
   auto d = std::make_unique<inst::ProductDescription>();
-  ASSERT_EQ(inst::DecodeProductForm(file.form.data(), file.form.size(), d.get()), inst::ProductFormResult::kOk);
+  EXPECT_EQ(inst::DecodeProductForm(file.form.data(), file.form.size(), d.get()), inst::ProductFormResult::kOk);
+  return d;
+}
 
-  // Rows of the built-in table by their state; the product file names rows by index.
-  const inst::WizardSequence& sample = inst::SampleSequence();
+// The product file's steps against a built-in table (whose rows past the
+// file's are never reached), and its extraction switches.
+void ExpectSameSequence(const inst::ProductDescription& d, const inst::WizardSequence& table,
+                        const inst::ExtractOptions& options, const char* folderLabel) {
   auto indexOf = [&](inst::WizardState state) {
-    for (size_t i = 0; i < sample.count; ++i) {
-      if (sample.rows[i].step == state) return static_cast<int>(i);
+    for (size_t i = 0; i < table.count; ++i) {
+      if (table.rows[i].step == state) return static_cast<int>(i);
     }
     return -1;
   };
-  // The built-in table's last row (Unpacking done) is never reached.
-  ASSERT_EQ(static_cast<size_t>(d->stepCount), sample.count - 1);
-  for (int i = 0; i < d->stepCount; ++i) {
+  ASSERT_GT(d.stepCount, 0);
+  ASSERT_LE(static_cast<size_t>(d.stepCount), table.count);
+  for (int i = 0; i < d.stepCount; ++i) {
     SCOPED_TRACE(i);
-    const inst::WizardRow& row = sample.rows[i];
-    const inst::ProductStep& step = d->steps[i];
-    const Expected e = FromBuiltIn(row);
+    const inst::WizardRow& row = table.rows[i];
+    const inst::ProductStep& step = d.steps[i];
+    const Expected e = FromBuiltIn(row, folderLabel);
     EXPECT_EQ(step.kind, e.kind);
     EXPECT_EQ(step.skip, e.skip);
     if (e.skip != inst::kSkipRuleNever) {
       EXPECT_EQ(step.skipFolder, e.skipFolder);
       EXPECT_EQ(step.skipTo, indexOf(row.skipTo));
     }
-    EXPECT_EQ(step.backTo, indexOf(row.backTo));
-    EXPECT_EQ(step.nextTo, indexOf(row.nextTo));
+    if (e.kind != inst::kKindInstallDone) {
+      EXPECT_EQ(step.backTo, indexOf(row.backTo));
+      EXPECT_EQ(step.nextTo, indexOf(row.nextTo));
+    }
     if (e.kind == inst::kKindFolder) {
       EXPECT_EQ(step.folder, e.folder);
       EXPECT_STREQ(step.label, e.label);
     }
   }
+  EXPECT_EQ(table.rows[d.stepCount - 1].action, inst::kActionInstallDone);
+  EXPECT_EQ(d.purgeMask, options.PurgeMask);
+  EXPECT_EQ((d.extractFlags & inst::kExtractCollectPaths) != 0, options.CollectPaths);
+  EXPECT_EQ((d.extractFlags & inst::kExtractMergeRecord) != 0, options.MergeRecord);
+  EXPECT_EQ((d.extractFlags & inst::kExtractKeepNewer) != 0, options.KeepNewer);
+  EXPECT_EQ((d.extractFlags & inst::kExtractDriverFolderFilter) != 0, options.DriverFolderFilter);
+}
 
-  EXPECT_EQ(d->purgeMask, inst::kSampleExtractOptions.PurgeMask);
-  EXPECT_EQ((d->extractFlags & inst::kExtractCollectPaths) != 0, inst::kSampleExtractOptions.CollectPaths);
-  EXPECT_EQ((d->extractFlags & inst::kExtractMergeRecord) != 0, inst::kSampleExtractOptions.MergeRecord);
-  EXPECT_EQ((d->extractFlags & inst::kExtractKeepNewer) != 0, inst::kSampleExtractOptions.KeepNewer);
-  EXPECT_EQ((d->extractFlags & inst::kExtractDriverFolderFilter) != 0,
-            inst::kSampleExtractOptions.DriverFolderFilter);
+TEST(SampleProductFile, SaysWhatTheBuiltInSampleSays) {
+  const mkdist::CodePage codePage("1252");
+  const mkdist::ProductFile file =
+      mkdist::ReadProductFile(INST_SOURCE_DIR "/samples/kesto-sdk/kesto.toml", codePage);
+  const auto d = Decoded(file);
+  ExpectSameSequence(*d, inst::SampleSequence(), inst::kSampleExtractOptions, inst::kSdkFolderLabel);
   EXPECT_STREQ(d->notesText, inst::kNotesText);
   EXPECT_STREQ(d->groupName, "DRAV Imaging");
   EXPECT_EQ(d->shortcutCount, 21);  // 3 + the 2 LUMAT rows + 16 examples; 19 without LUMATDST.TXT
@@ -99,6 +123,16 @@ TEST(SampleProductFile, SaysWhatTheBuiltInSampleSays) {
   EXPECT_EQ(std::string(d->licence), text);
   ASSERT_TRUE(file.name && file.version && file.platform && file.board);
   EXPECT_EQ(*file.board, "SORVI(R)");
+}
+
+TEST(SampleProductFile, TheDemoSaysWhatTheBuiltInDemoSays) {
+  const mkdist::CodePage codePage("1252");
+  const mkdist::ProductFile file = mkdist::ReadProductFile(INST_SOURCE_DIR "/samples/demo/demo.toml", codePage);
+  const auto d = Decoded(file);
+  ExpectSameSequence(*d, inst::DemoSequence(), inst::kDemoExtractOptions, inst::kDemoFolderLabel);
+  ASSERT_EQ(d->driverEntryCount, 1);
+  EXPECT_STREQ(d->driverEntries[0].value, inst::kDemoBoardId);
+  EXPECT_STREQ(d->program, inst::kDemoProgram + 1);  // without the leading backslash
 }
 
 }  // namespace
