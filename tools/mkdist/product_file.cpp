@@ -6,11 +6,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <toml++/toml.h>
 
 #include "archive/header.h"
+#include "core/product_text.h"
 #include "format/product_form.h"
 #include "product_form_writer.h"
 #include "product_names.h"
@@ -49,19 +49,8 @@ const char* SequenceFaultText(inst::SequenceFault fault) {
   return "";
 }
 
-// The names a text may use in braces, expanded by the installer; "{{" and
-// "}}" stand for the braces themselves.
-bool IsPlaceholder(const std::string& name) {
-  static const std::set<std::string> kNames = {"product", "version", "platform", "board", "maker_web_site",
-                                                "java_vendor_web_site"};
-  if (kNames.count(name)) return true;
-  if (name.rfind("folder", 0) != 0 || name.size() < 7 || name.size() > 8) return false;
-  const std::string number = name.substr(6);
-  if (number.find_first_not_of("0123456789") != std::string::npos || (number.size() == 2 && number[0] == '0'))
-    return false;
-  return std::stoi(number) < inst::kProductFolderSlots;
-}
-
+// The installer expands the placeholders (core/product_text.h); "{{" and
+// "}}" stand for the braces.
 std::string PlaceholderFault(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text.compare(i, 2, "{{") == 0 || text.compare(i, 2, "}}") == 0) {
@@ -73,7 +62,7 @@ std::string PlaceholderFault(const std::string& text) {
     const size_t close = text.find('}', i);
     if (close == std::string::npos) return "a '{' with no '}' (write '{{' for the brace itself)";
     const std::string name = text.substr(i + 1, close - i - 1);
-    if (!IsPlaceholder(name)) {
+    if (!inst::IsProductPlaceholder(name.data(), name.size())) {
       return "unknown placeholder {" + name +
              "} (known: {product}, {version}, {platform}, {board}, {maker_web_site}, {java_vendor_web_site}, "
              "{folder0} to {folder15})";
