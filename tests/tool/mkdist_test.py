@@ -848,6 +848,12 @@ def case_product_file(tmp):
     check("3 entries verified" in out_verify, out_verify)
     run("extract", out, "--folder", f"0={tmp}/x")
     check(sorted(tree_state(f"{tmp}/x")) == ["docs/read me.txt", "packer.exe"], str(sorted(tree_state(f"{tmp}/x"))))
+    # On diskettes the description is entry 0 of volume 1.
+    os.makedirs(f"{tmp}/disks")
+    run("build", "-o", f"{tmp}/disks/setup.exe", "--product-file", product, "--volume-size", "1500",
+        "--stub", make_stub(os.path.join(tmp, "stub.exe")), "--build-time", "1")
+    check("3 entries verified" in run("verify", f"{tmp}/disks/setup.exe")[0], "a diskette set with a description")
+    check(os.path.exists(f"{tmp}/disks/setup.002"), "more than one volume")
     # The same product without a product file has no description: the stub's sample behaviour.
     plain = os.path.join(tmp, "plain.exe")
     build(tmp, plain, {0: f"{tmp}/tree"})
