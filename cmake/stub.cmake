@@ -3,7 +3,10 @@
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=0)
 # (No -fdata-sections: on this target it moves zero-filled data out of .bss
 # into the file.)
-set(stub_flags -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -ffunction-sections)
+# One thread: a function-local static needs no lock, and the lock's guard
+# would pull the C++ exception runtime (about 120 KB) into the stub.
+set(stub_flags -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics
+    -ffunction-sections)
 # The stub does no vector arithmetic, and Windows keeps a 32-bit thread stack
 # aligned to 4 bytes only: no realignment code.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

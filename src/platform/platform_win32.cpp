@@ -163,12 +163,12 @@ bool SetOpenFileReadOnly(PlatformFile* file) {
   return setInfo(AsHandle(file), kFileBasicInfoClass, &info, sizeof info) != 0;
 }
 
-// The final path of what path names, links resolved, into buffer (kShellPathSize
+// The final path of what path names, links resolved, into buffer (capacity
 // bytes); false when it cannot be had. GetFinalPathNameByHandleA came with
 // Vista, and with it links to files: before it, *available is false.
 using FinalPathByHandle = DWORD(WINAPI*)(HANDLE, char*, DWORD, DWORD);
 
-bool FinalPath(const char* path, char* buffer, bool* available) {
+bool FinalPath(const char* path, char* buffer, DWORD capacity, bool* available) {
   static const auto finalPath = reinterpret_cast<FinalPathByHandle>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
   *available = finalPath != nullptr;
@@ -176,9 +176,9 @@ bool FinalPath(const char* path, char* buffer, bool* available) {
   HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  const DWORD length = finalPath(handle, buffer, kShellPathSize, 0);
+  const DWORD length = finalPath(handle, buffer, capacity, 0);
   CloseHandle(handle);
-  return length > 0 && length < kShellPathSize;
+  return length > 0 && length < capacity;
 }
 
 // A link is known by its attribute; where a system lists a link to a file as
@@ -196,12 +196,18 @@ bool RemoveUnlinkedFile(const char* path) {
   if (folderLength == 0 || folderLength >= sizeof folder) return false;
   std::memcpy(folder, path, folderLength);
   folder[folderLength] = '\0';
-  char finalFile[kShellPathSize];
-  char finalFolder[kShellPathSize];
+  // Final paths carry a "\\?\" prefix (or "\\?\UNC\") and long names where the
+  // path had short ones: they are longer than the path they come from.
+  constexpr DWORD kFinalPathSize = 1024;
+  char finalFile[kFinalPathSize];
+  char finalFolder[kFinalPathSize];
   bool available = false;
-  if (FinalPath(path, finalFile, &available)) {
-    if (!FinalPath(folder, finalFolder, &available)) return false;
-    const size_t length = std::strlen(finalFolder);
+  if (FinalPath(path, finalFile, kFinalPathSize, &available)) {
+    if (!FinalPath(folder, finalFolder, kFinalPathSize, &available)) return false;
+    size_t length = std::strlen(finalFolder);
+    // A drive's root keeps its separator ("\\?\C:\"); other folders have none.
+    if (length > 0 && finalFolder[length - 1] == '\\') --length;
+    if (std::strlen(finalFile) <= length) return false;
     if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, finalFile, static_cast<int>(length), finalFolder,
                        static_cast<int>(length)) != CSTR_EQUAL) {
       return false;

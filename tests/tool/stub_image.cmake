@@ -4,3 +4,8 @@ add_executable(stub_signature_check ${CMAKE_CURRENT_LIST_DIR}/stub_signature_che
 target_link_libraries(stub_signature_check PRIVATE inst_posix)
 add_test(NAME StubImage.HoldsNoExactSignature
          COMMAND stub_signature_check ${INST_STUB_WIN32} ${INST_STUB_WIN64})
+
+# Nothing in the stubs may pull in the C++ exception runtime: it would more
+# than double the stub. Its terminate handler's text is the telltale.
+add_test(NAME StubImage.CarriesNoExceptionRuntime
+         COMMAND sh -c "for stub; do if grep -q -a 'terminate called' \"$stub\"; then echo \"$stub: carries the C++ exception runtime\"; exit 1; fi; done" sh ${INST_STUB_WIN32} ${INST_STUB_WIN64})
