@@ -11,9 +11,9 @@ int ExitCodeFor(Ending ending) {
       return installed;
     case Ending::kCancelled:
       if (g_install.Stage == kStageInstalled) return installed;
-      return g_install.Stage == kStageNothingWritten ? kExitCancelledUntouched : kExitCancelledRolledBack;
+      return g_install.Stage == kStageNothingWritten ? kExitCancelledUntouched : kExitCancelledWhileWriting;
     case Ending::kFailed:
-      return g_install.Stage == kStageNothingWritten ? kExitFailedUntouched : kExitFailedRolledBack;
+      return g_install.Stage == kStageNothingWritten ? kExitFailedUntouched : kExitFailedWhileWriting;
   }
   return kExitFailedUntouched;
 }

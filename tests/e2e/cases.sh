@@ -81,7 +81,7 @@ make_fixture() {
 
 # The installer's exit codes by outcome (README, "Exit codes").
 declare -A EXIT_CODES=([installed]=0 [installed-restart]=3010 [cancelled]=1602 [failed]=1603
-  [cancelled-rolled-back]=15608 [failed-rolled-back]=15609)
+  [cancelled-while-writing]=15608 [failed-while-writing]=15609)
 
 # Waits for the installer's end and checks its exit code against OUTCOME's.
 # Wine hands its Unix parent the low 8 bits of the Windows exit code; the six

@@ -421,7 +421,7 @@ case_cancel_page() {
 }
 
 # Cancel while the files are written: No lets the extraction go on, Yes ends
-# the installer at once (exit code: cancelled, rolled back): no program
+# the installer at once (exit code: cancelled while writing): no program
 # group, no install record.
 # The robot that presses Cancel is already waiting when Next starts the
 # extraction, and the second Cancel follows the No within one robot run.
@@ -450,7 +450,7 @@ case_cancel_extraction() {
   printf '%s\n' "$out" | sed 's/^/robot: /' >&2
   [ "$(printf '%s\n' "$out" | grep -c '^CLICKED ')" = 2 ] || { e2e_fail "the extraction ended before the second Cancel"; return 1; }
   answer_terminate terminate-yes Yes || return 1
-  expect_exit cancelled-rolled-back 60 || return 1
+  expect_exit cancelled-while-writing 60 || return 1
   check_no_group || return 1
   [ ! -e "$(host_path "$sdk")/install.ini" ] || { e2e_fail "an install record was written"; return 1; }
 }
@@ -797,7 +797,7 @@ case_readonly_target() {
   e2e_expect_message "Can't create file (err=5).$terminated" --has-button OK || return 1
   e2e_screenshot readonly_target-message || return 1
   e2e_click_ok || return 1
-  expect_exit failed-rolled-back 60 || return 1
+  expect_exit failed-while-writing 60 || return 1
   [ "$(cat "$file")" = $'kept\r' ] || { e2e_fail "the read-only file was replaced"; return 1; }
   chmod u+w "$file"
 }

@@ -285,7 +285,7 @@ TEST_F(Wizard, ResultsThatEndTheRun) {
 }
 
 // The exit code tells where the run ended: before the files, while they
-// were written (rolled back), or after they were all in place.
+// were written, or after they were all in place.
 TEST_F(Wizard, ExitCodeOfEveryEnding) {
   struct Case {
     const char* what;
