@@ -56,4 +56,6 @@ target_link_options(setup-demo PRIVATE ${demo_link_options})
 # The demo distribution's own programs (samples/demo/make-demo.sh packs them).
 add_subdirectory(samples/demo)
 # The registry helpers' round trip under Wine.
-add_subdirectory(tests/e2e/regcheck)
+if(INST_TESTS)
+  add_subdirectory(tests/e2e/regcheck)
+endif()

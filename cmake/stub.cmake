@@ -57,11 +57,12 @@ target_link_libraries(setup PRIVATE inst_optional_win32 inst_core comctl32 comdl
 target_link_options(setup PRIVATE -nostartfiles -static-libgcc -static-libstdc++ -Wl,--gc-sections -s
     -Wl,--dynamicbase -Wl,--nxcompat)
 
-# Win32 console programs used by the end-to-end tests (the robot that drives the stub).
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/robot/CMakeLists.txt)
+# Win32 console programs used by the end-to-end tests (the robot that drives
+# the stub); -DINST_TESTS=OFF builds the stubs alone.
+if(INST_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/robot/CMakeLists.txt)
   add_subdirectory(tests/e2e/robot)
 endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/linkcheck/CMakeLists.txt)
+if(INST_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/linkcheck/CMakeLists.txt)
   add_subdirectory(tests/e2e/linkcheck)
 endif()
 

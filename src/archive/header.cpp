@@ -86,7 +86,8 @@ void DecodeHeader(const uint8_t bytes[kHeaderSize], DistributionHeader* header) 
   GetText(bytes + o::kBoardFamily, h.BoardFamily);
   GetText(bytes + o::kJavaRuntimeText, h.JavaRuntimeText);
   h.BuildTime = GetU32(bytes + o::kBuildTime);
-  for (int i = 0; i < 3; ++i) h.Reserved744[i] = GetU32(bytes + o::kReserved744 + 4 * i);
+  h.DescriptionEntry = GetU32(bytes + o::kDescriptionEntry);
+  for (int i = 0; i < 2; ++i) h.Reserved748[i] = GetU32(bytes + o::kReserved748 + 4 * i);
 }
 
 void EncodeHeader(const DistributionHeader& h, uint8_t bytes[kHeaderSize]) {
@@ -112,7 +113,8 @@ void EncodeHeader(const DistributionHeader& h, uint8_t bytes[kHeaderSize]) {
   PutText(bytes + o::kBoardFamily, h.BoardFamily);
   PutText(bytes + o::kJavaRuntimeText, h.JavaRuntimeText);
   PutU32(bytes + o::kBuildTime, h.BuildTime);
-  for (int i = 0; i < 3; ++i) PutU32(bytes + o::kReserved744 + 4 * i, h.Reserved744[i]);
+  PutU32(bytes + o::kDescriptionEntry, h.DescriptionEntry);
+  for (int i = 0; i < 2; ++i) PutU32(bytes + o::kReserved748 + 4 * i, h.Reserved748[i]);
   PutU16(bytes + o::kHeaderCrc, ComputeHeaderCrc(bytes));
 }
 

@@ -38,7 +38,8 @@ constexpr size_t kProductPlatform = 546;
 constexpr size_t kBoardFamily = 610;
 constexpr size_t kJavaRuntimeText = 674;
 constexpr size_t kBuildTime = 740;
-constexpr size_t kReserved744 = 744;  // 3 x u32
+constexpr size_t kDescriptionEntry = 744;
+constexpr size_t kReserved748 = 748;  // 2 x u32
 }  // namespace header_offset
 
 // The header's fields, decoded. Texts are always terminated: a field whose 64
@@ -62,8 +63,16 @@ struct DistributionHeader {
   char BoardFamily[kHeaderTextSize];
   char JavaRuntimeText[kHeaderTextSize];
   uint32_t BuildTime;  // seconds since 1970-01-01 UTC; 0 = unknown
-  uint32_t Reserved744[3];
+  // 1: entry 0 of the payload is the product description (format/product_form.h);
+  // 0: there is none (every distribution made before it existed). Installers
+  // that predate it never read this field: they meet entry 0 while extracting
+  // and refuse it, before anything is written.
+  uint32_t DescriptionEntry;
+  uint32_t Reserved748[2];
 };
+
+constexpr uint32_t kNoDescriptionEntry = 0;
+constexpr uint32_t kDescriptionInEntry0 = 1;
 
 // The exact signature as it must stand in a distribution. The program keeps
 // only a copy altered in one character, so its own image never matches.

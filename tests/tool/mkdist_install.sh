@@ -11,6 +11,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/mkdist share/mkdist/setup-win32.exe share/mkdist/setup-win64.exe share/doc/kestosetup/mkdist.md; do
   [ -f "$work/prefix/$file" ] || fail "cmake --install left out $file"
 done
+if readelf -S "$work/prefix/bin/mkdist" | grep -q '\.symtab'; then fail "the installed mkdist is not stripped"; fi
 mv "$work/prefix" "$work/moved"
 echo hello >"$work/tree/hello.txt"
 mkdist=$work/moved/bin/mkdist

@@ -376,6 +376,18 @@ def case_bad_input(tmp):
     check(not any(n.endswith("-tmp") for n in os.listdir(tmp)), "no temporary file left")
 
 
+def verify_flipped(tmp, good, offset):
+    """Verifies a copy of the installer bytes good with the byte at offset
+    changed, which must fail; returns (its path, stderr)."""
+    bad = bytearray(good)
+    bad[offset] ^= 0x55
+    path = os.path.join(tmp, "bad.exe")
+    with open(path, "wb") as f:
+        f.write(bad)
+    _, err = run("verify", path, expect=1)
+    return path, err
+
+
 def case_verify_faults(tmp):
     """verify finds a flipped byte in a content, in a record and in the header,
     and reports it in the installer's words."""
@@ -396,12 +408,7 @@ def case_verify_faults(tmp):
         (len(good) - 1, "Corrupted installation file(s) (err=4)."),                  # last contents byte
     ]
     for offset, message in rows:
-        bad = bytearray(good)
-        bad[offset] ^= 0x55
-        path = os.path.join(tmp, "bad.exe")
-        with open(path, "wb") as f:
-            f.write(bad)
-        _, err = run("verify", path, expect=1)
+        path, err = verify_flipped(tmp, good, offset)
         check(err.strip() == f"mkdist verify: {path}: {message}", f"offset {offset}: {err}")
     # A cut-off payload: the contents end early.
     with open(os.path.join(tmp, "short.exe"), "wb") as f:
@@ -585,7 +592,7 @@ def case_command_line(tmp):
         (["build", "--bogus"], 2, "unknown option '--bogus'"),
         (["build", "-x"], 2, "unknown option '-x'"),
         (["build", "-o"], 2, "needs a value"),
-        (["build"], 2, "missing -o OUT, --product NAME, --version TEXT, --platform TEXT, --board TEXT, at least one --folder"),
+        (["build"], 2, "missing -o OUT, --product NAME, --version TEXT, --platform TEXT, at least one --folder"),
         (["build", "-o", out, *common, "--folder", "0"], 2, "expected N=DIR"),
         (["build", "-o", out, *common, "-j0", f"--folder=0={folders[0]}"], 2, "--jobs: at least 1"),
         (["build", "-o", out, *common, f"--folder=0={tmp}/missing"], 1, "source folder 0 missing"),
@@ -750,6 +757,205 @@ def case_large_files(tmp):
             f.truncate(size)
     _, err = build(tmp, os.path.join(tmp, "huge.exe"), {0: big}, expect=1)
     check("b.bin" in err and "larger than the format holds" in err, err)
+
+
+# ------------------------------------------------------------ product files
+
+PRODUCT_FILE = """\
+[product]
+name = "Packer"
+version = "2.1"
+platform = "for Windows (32-Bit)"
+caption = "Packer Setup"
+
+[texts]
+welcome = "Welcome to {product} {version}."
+
+[licence]
+file = "licence.txt"
+
+[[folder]]
+number = 0
+source = "tree"
+root = "program-files"
+path = 'Packer'
+
+[[step]]
+kind = "welcome"
+
+[[step]]
+kind = "licence"
+back = "welcome"
+
+[[step]]
+name = "program-folder"
+kind = "folder"
+folder = 0
+
+[[step]]
+kind = "install-files"
+
+[[step]]
+kind = "program-group"
+
+[[step]]
+kind = "install-done"
+
+[group]
+name = "Packer"
+scope = "current-user"
+
+[[shortcut]]
+title = "Packer"
+target = '{folder0}\\packer.exe'
+working_folder = "{folder0}"
+
+[[shortcut]]
+title = "Read me"
+kind = "document"
+target = 'docs\\read me.txt'
+"""
+
+
+def product_tree(tmp):
+    """A packager's product: its file, licence (with an accented line) and tree."""
+    write(f"{tmp}/tree/packer.exe", text_bytes(5000, 11), mtime=1_600_000_000)
+    write(f"{tmp}/tree/docs/read me.txt", "Prüfung\n".encode(), mtime=1_600_000_000)
+    write(f"{tmp}/licence.txt", "Licence for Packer\nCafé terms\n".encode())
+    path = f"{tmp}/packer.toml"
+    write(path, PRODUCT_FILE.encode())
+    return path
+
+
+def case_product_file(tmp):
+    """A product file builds an installer whose first entry is the description:
+    list shows it, verify checks it, extract leaves it out; the command line
+    overrides the file's header texts."""
+    product = product_tree(tmp)
+    out = os.path.join(tmp, "setup.exe")
+    run("build", "-o", out, "--product-file", product, "--stub", make_stub(os.path.join(tmp, "stub.exe")),
+        "--build-time", "1", "--version", "2.2")
+    listing, _ = run("list", out)
+    check(header_field(out, "product") == "Packer" and header_field(out, "version") == "2.2", listing)
+    check(header_field(out, "board family") == "", "--board is optional: " + listing)
+    check(header_field(out, "files") == "3", listing)
+    check("     - stored" in listing or "     - packed" in listing, "the description's entry comes first: " + listing)
+    for expected in ("caption                Packer Setup", "welcome                Welcome to {product} {version}.",
+                     "licence                32 bytes", "group: current-user, opens at the end, 2 shortcut(s)",
+                     "Read me -> document docs\\read me.txt", " 2 folder ", "install-files"):
+        check(expected in listing, f"list shows '{expected}':\n{listing}")
+    out_verify, _ = run("verify", out)
+    check("3 entries verified" in out_verify, out_verify)
+    run("extract", out, "--folder", f"0={tmp}/x")
+    check(sorted(tree_state(f"{tmp}/x")) == ["docs/read me.txt", "packer.exe"], str(sorted(tree_state(f"{tmp}/x"))))
+    # On diskettes the description is entry 0 of volume 1.
+    os.makedirs(f"{tmp}/disks")
+    run("build", "-o", f"{tmp}/disks/setup.exe", "--product-file", product, "--volume-size", "1500",
+        "--stub", make_stub(os.path.join(tmp, "stub.exe")), "--build-time", "1")
+    check("3 entries verified" in run("verify", f"{tmp}/disks/setup.exe")[0], "a diskette set with a description")
+    check(os.path.exists(f"{tmp}/disks/setup.002"), "more than one volume")
+    # The same product without a product file has no description: the stub's sample behaviour.
+    plain = os.path.join(tmp, "plain.exe")
+    build(tmp, plain, {0: f"{tmp}/tree"})
+    check("product description" not in run("list", plain)[0], "no description without a product file")
+
+
+# Each bad product file (the text replaced in PRODUCT_FILE, or appended), the
+# line named, and the reason.
+BAD_PRODUCT_FILES = [
+    ('caption = "Packer Setup"', 'caption = "Packer Setup"\ncolour = "blue"', 6, "unknown key 'product.colour'"),
+    ('caption = "Packer Setup"', "caption = 7", 5, "'caption' must be a string"),
+    ('file = "licence.txt"', 'file = "gone.txt"', 11, "licence file"),
+    ('source = "tree"', 'source = "nothing"', 15, "is not a folder"),
+    ('caption = "Packer Setup"', 'caption = "Packer \u03a9 Setup"', 5, "'caption':"),
+    ('welcome = "Welcome to {product} {version}."', 'welcome = "Welcome to {produkt}."', 8, "unknown placeholder {produkt}"),
+    ('kind = "install-files"', 'kind = "install-file"', 32, "'kind' is 'install-file'; one of:"),
+    ('kind = "program-group"', 'kind = "install-done"', 37, "a second step named 'install-done'"),
+    ('name = "program-folder"', 'name = "program-folder"\nnext = "welcome"', 26,
+     "next and skip_to must lead to a later step"),
+    ('[[step]]\nkind = "install-files"', '[[step]]\nkind = "dll-search"\n\n[[step]]\nkind = "install-files"', 31,
+     "this step uses the installed files: it must come after install-files"),
+    ('scope = "current-user"', 'scope = "everyone"', 42, "'scope' is 'everyone'; one of: none, all-users, current-user"),
+    ('number = 0\n', 'number = 16\n', 14, "'number' must be a whole number from 0 to 15"),
+    ('[texts]', '[texts]\nwelcome = "twice"', 9, "welcome"),
+]
+
+
+def case_bad_product_files(tmp):
+    """Each fault of a product file is refused with file:line and its reason,
+    exit 1, nothing written; several faults come out together."""
+    product_tree(tmp)
+    stub = make_stub(os.path.join(tmp, "stub.exe"))
+    out = os.path.join(tmp, "out.exe")
+    for number, (old, new, line, reason) in enumerate(BAD_PRODUCT_FILES):
+        check(old in PRODUCT_FILE, f"row {number}: '{old}' not in the product file")
+        path = os.path.join(tmp, f"bad{number}.toml")
+        write(path, PRODUCT_FILE.replace(old, new, 1).encode())
+        _, err = run("build", "-o", out, "--product-file", path, "--stub", stub, "--build-time", "1", expect=1)
+        check(f"{path}:{line}:" in err and reason in err, f"row {number}: wanted {path}:{line}: ... {reason} in:\n{err}")
+        check(not os.path.exists(out), f"row {number}: nothing written")
+    # Faults of several kinds, all in one run.
+    path = os.path.join(tmp, "many.toml")
+    write(path, PRODUCT_FILE.replace('caption = "Packer Setup"', "caption = 7\nhue = 1")
+          .replace('scope = "current-user"', 'scope = "x"').encode())
+    _, err = run("build", "-o", out, "--product-file", path, "--stub", stub, expect=1)
+    check(len(err.strip().splitlines()) == 3, f"three faults in one run:\n{err}")
+    # A licence line with no form in the code page is named by its own file and line.
+    write(f"{tmp}/licence.txt", "fine\nsnowman \u2603\n".encode())
+    _, err = run("build", "-o", out, "--product-file", f"{tmp}/packer.toml", "--stub", stub, expect=1)
+    check(f"{tmp}/licence.txt:2:" in err, err)
+
+
+def case_product_verify(tmp):
+    """verify refuses a damaged description entry and a header that announces
+    a description kind it does not know; an older-style header pass stays sound."""
+    product = product_tree(tmp)
+    out = os.path.join(tmp, "setup.exe")
+    run("build", "-o", out, "--product-file", product, "--stub", make_stub(os.path.join(tmp, "stub.exe")),
+        "--build-time", "1")
+    with open(out, "rb") as f:
+        good = f.read()
+    first, length, _, name = entry_offsets(good)[0]
+    check(name == b"product description", name)
+    rows = [
+        (first + length + 2, "the product description's contents are damaged"),
+        (2048 + 744, "Attachments corrupted (3)."),
+    ]
+    for offset, message in rows:
+        _, err = verify_flipped(tmp, good, offset)
+        check(message in err, f"offset {offset}: {err}")
+    # The header says DescriptionEntry 2, with a right checksum.
+    bad = bytearray(good)
+    struct.pack_into("<I", bad, 2048 + 744, 2)
+    struct.pack_into("<H", bad, 2048 + 416, 0)
+    crc = crc16_arc(bytes(bad[2048:2048 + HEADER_SIZE]))
+    struct.pack_into("<H", bad, 2048 + 416, ((crc & 0xFF) << 8) | (crc >> 8))
+    path = os.path.join(tmp, "newer.exe")
+    with open(path, "wb") as f:
+        f.write(bad)
+    _, err = run("verify", path, expect=1)
+    check("DescriptionEntry 2" in err, err)
+
+
+def case_init(tmp):
+    """init writes a starter product file for a tree that builds and verifies
+    as it stands, with a shortcut per program; it never replaces a file."""
+    write(f"{tmp}/Tool Box/toolbox.exe", text_bytes(4000, 21))
+    write(f"{tmp}/Tool Box/help/read me.txt", b"help")
+    product = os.path.join(tmp, "product.toml")
+    out, _ = run("init", "-o", product, f"{tmp}/Tool Box/")
+    check("1 program(s)" in out, out)
+    with open(product) as f:
+        text = f.read()
+    check('name = "Tool Box"' in text and 'source = "Tool Box"' in text, text)
+    check('target = "{folder0}\\\\toolbox.exe"' in text, text)
+    installer = os.path.join(tmp, "setup.exe")
+    run("build", "-o", installer, "--product-file", product, "--stub", make_stub(os.path.join(tmp, "stub.exe")))
+    listing, _ = run("list", installer)
+    check("Tool Box Setup" in listing and "toolbox.exe" in listing, listing)
+    run("verify", installer)
+    _, err = run("init", "-o", product, f"{tmp}/Tool Box", expect=1)
+    check("exists already" in err, err)
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

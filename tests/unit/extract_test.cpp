@@ -14,6 +14,7 @@
 #include "archive/entry.h"
 #include "archive/extract.h"
 #include "archive/payload_reader.h"
+#include "format/product_form.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "support/distribution_fixture.h"
@@ -905,6 +906,28 @@ TEST_F(Extraction, DecodeWindowsMoveTheByteBar) {
     expected.push_back(1000);
     EXPECT_EQ(fake.bytesBar, expected);
   }
+}
+
+// An installer that predates the product description meets its entry first
+// and refuses the distribution before anything is written, instead of
+// installing another product with the sample's texts and folders.
+TEST_F(Extraction, ADescriptionEntryIsRefusedByAnEngineThatDoesNotReadIt) {
+  inst::EntryRecord description{};
+  description.FolderIndex = inst::kDescriptionFolderIndex;
+  std::strcpy(description.EntryName, inst::kDescriptionEntryName);
+  description.FileMode = inst::kModeRegularFile;
+  const Bytes form = Text("IPDF");
+  description.UnpackedSize = static_cast<uint32_t>(form.size());
+  description.ContentCrc = fixture::Crc(form);
+  fixture::Distribution d = fixture::Build({{"readme.txt", Text("hello")}});
+  const Bytes first = RawEntry(description, form);
+  d.payload.insert(d.payload.begin(), first.begin(), first.end());
+  d.header.FileCount += 1;
+  d.header.DescriptionEntry = inst::kDescriptionInEntry0;
+  Load(d);
+  const std::vector<std::string> before = Tree();
+  EXPECT_EQ(Run(), Fatal("Corrupted installation file(s) (err=6)."));
+  EXPECT_EQ(Tree(), before);
 }
 
 }  // namespace

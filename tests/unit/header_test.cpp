@@ -32,7 +32,7 @@ inst::DistributionHeader SampleHeader() {
   std::strcpy(header.ProductPlatform, "for Windows NT/2000/XP/Vista/7/8/10 (32-Bit)");
   std::strcpy(header.BoardFamily, "SORVI(R)");
   header.BuildTime = 1683223344;
-  header.Reserved744[2] = 3;
+  header.Reserved748[1] = 3;
   return header;
 }
 

@@ -87,6 +87,10 @@ TEST(PageTexts, ClosingNoticeNamesTheBoardAndTheDriverSite) {
                         "Manager will ask for the location of a driver.\n\nThe necessary drivers are packaged with "
                         "the DRAV application, and are also available at ") +
                 inst::kMakerWebSite + " .");
+  // mkdist build's --board is optional: no board, no sentence about one.
+  EXPECT_EQ(Take(inst::MakeClosingNoticeText("")),
+            std::string("The necessary drivers are packaged with the DRAV application, and are also available at ") +
+                inst::kMakerWebSite + " .");
 }
 
 TEST(PageTexts, NotesTextLines) {

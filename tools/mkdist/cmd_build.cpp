@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "dist_build.h"
 #include "name_rules.h"
+#include "product_file.h"
 #include "tool_common.h"
 #include "tool_platform.h"
 
@@ -27,17 +28,23 @@ namespace mkdist {
 namespace {
 
 const char kBuildHelp[] =
-    "usage: mkdist build -o OUT --product NAME --version TEXT --platform TEXT --board TEXT\n"
+    "usage: mkdist build -o OUT --product NAME --version TEXT --platform TEXT [--board TEXT]\n"
     "                    --folder 0=DIR [--folder N=DIR ...] [OPTIONS]\n"
+    "       mkdist build -o OUT --product-file FILE [OPTIONS]\n"
     "\n"
     "Packs the folders into a distribution and attaches it to the installer stub.\n"
     "\n"
     "  -o, --output OUT     the installer to write (replaced only when the build succeeds)\n"
+    "  --product-file FILE  the product described in a TOML file (mkdist init writes a starter;\n"
+    "                       docs/product-file.md lists every key): its texts, pages, folders,\n"
+    "                       program group; checked whole, every fault named by file:line.\n"
+    "                       The options below override what it says\n"
     "  --product NAME       product name, shown on the banner (at most 63 characters)\n"
     "  --version TEXT       product version, e.g. V3.8 (at most 63 characters); also\n"
     "                       --product-version. (mkdist --version shows the tool's version.)\n"
     "  --platform TEXT      platform line, e.g. 'for Windows (32-Bit)' (at most 63 characters)\n"
-    "  --board TEXT         hardware family the product serves (at most 63 characters)\n"
+    "  --board TEXT         hardware family the product serves (at most 63 characters;\n"
+    "                       default: empty)\n"
     "  --java TEXT          Java runtime the distribution carries (default: empty)\n"
     "  --build-time EPOCH   build stamp, seconds since 1970 UTC; default: $SOURCE_DATE_EPOCH\n"
     "                       when set, else now; 0 hides the stamp\n"
@@ -135,7 +142,7 @@ std::optional<uint32_t> SourceDateEpoch() {
 
 enum Option {
   kOutput, kProduct, kVersion, kProductVersion, kPlatform, kBoard, kJava, kBuildTime, kFolder, kManifest,
-  kStub, kJobs, kVolumeSize, kExclude, kCodePage, kQuiet, kVerbose, kNoProgress, kHelp, kPackLimit,
+  kStub, kJobs, kVolumeSize, kExclude, kCodePage, kQuiet, kVerbose, kNoProgress, kHelp, kPackLimit, kProductFile,
 };
 
 const std::vector<OptionSpec> kBuildOptions = {
@@ -144,7 +151,24 @@ const std::vector<OptionSpec> kBuildOptions = {
     {"folder", 0, true}, {"manifest", 0, true}, {"stub", 0, true}, {"jobs", 'j', true},
     {"volume-size", 0, true}, {"exclude", 0, true}, {"codepage", 0, true}, {"quiet", 'q', false},
     {"verbose", 'v', false}, {"no-progress", 0, false}, {"help", 'h', false}, {"pack-limit", 0, true},
+    {"product-file", 0, true},
 };
+
+// What the product file gives, where the command line does not: header
+// texts, and the sources of folders no --folder names.
+void TakeProductFile(const ProductFile& file, const bool (&have)[5], BuildOptions* options) {
+  if (!have[0] && file.name) options->productName = *file.name;
+  if (!have[1] && file.version) options->productVersion = *file.version;
+  if (!have[2] && file.platform) options->productPlatform = *file.platform;
+  if (!have[3] && file.board) options->boardFamily = *file.board;
+  if (!have[4] && file.javaRuntime) options->javaRuntimeText = *file.javaRuntime;
+  for (const FolderArg& source : file.sources) {
+    bool given = false;
+    for (const FolderArg& folder : options->folders) given = given || folder.index == source.index;
+    if (!given) options->folders.push_back(source);
+  }
+  options->descriptionForm = file.form;
+}
 
 }  // namespace
 
@@ -155,7 +179,8 @@ int RunBuild(int argc, char** argv) {
     bool help = false;
     bool haveTime = false;
     bool haveJobs = false;
-    bool have[4] = {};
+    bool have[5] = {};
+    std::string productFile;
     std::string codePage = "1252";
     options.progress = isatty(STDERR_FILENO) != 0;
     const std::vector<std::string> operands = ParseArgs(argc, argv, kBuildOptions, [&](size_t option, const char* value) {
@@ -167,7 +192,8 @@ int RunBuild(int argc, char** argv) {
         case kProductVersion: options.productVersion = text, have[1] = true; break;
         case kPlatform: options.productPlatform = text, have[2] = true; break;
         case kBoard: options.boardFamily = text, have[3] = true; break;
-        case kJava: options.javaRuntimeText = text; break;
+        case kJava: options.javaRuntimeText = text, have[4] = true; break;
+        case kProductFile: productFile = text; break;
         case kBuildTime:
           try {
             options.buildTime = static_cast<uint32_t>(ParseNumber(text, 0xFFFFFFFFu, "--build-time"));
@@ -216,10 +242,18 @@ int RunBuild(int argc, char** argv) {
     });
     if (AnswerHelpOrVersion(help, false, kBuildHelp)) return kExitOk;
     if (!operands.empty()) Misuse("unexpected operand '" + operands[0] + "' (options only; sources go in --folder N=DIR)");
+    options.codePage = std::make_shared<CodePage>(codePage);
+    if (!productFile.empty()) {
+      const ProductFile file = ReadProductFile(productFile, *options.codePage);
+      TakeProductFile(file, have, &options);
+      have[0] |= file.name.has_value();
+      have[1] |= file.version.has_value();
+      have[2] |= file.platform.has_value();
+    }
     std::vector<std::string> missing;
     if (options.output.empty()) missing.push_back("-o OUT");
-    static const char* const kRequired[4] = {"--product NAME", "--version TEXT", "--platform TEXT", "--board TEXT"};
-    for (int k = 0; k < 4; ++k) {
+    static const char* const kRequired[3] = {"--product NAME", "--version TEXT", "--platform TEXT"};
+    for (int k = 0; k < 3; ++k) {
       if (!have[k]) missing.push_back(kRequired[k]);
     }
     if (options.folders.empty()) missing.push_back("at least one --folder N=DIR");
@@ -228,7 +262,6 @@ int RunBuild(int argc, char** argv) {
       for (size_t i = 0; i < missing.size(); ++i) list += (i ? ", " : "") + missing[i];
       Misuse("missing " + list);
     }
-    options.codePage = std::make_shared<CodePage>(codePage);
     options.sourceDateEpoch = SourceDateEpoch();
     if (!haveTime) {
       const std::time_t now = std::time(nullptr);

@@ -8,9 +8,11 @@
 #include "archive/header.h"
 #include "archive/payload_reader.h"
 #include "args.h"
+#include "format/product_form.h"
 #include "commands.h"
 #include "installer_entries.h"
 #include "name_rules.h"
+#include "product_show.h"
 #include "tool_common.h"
 #include "tool_platform.h"
 
@@ -23,7 +25,8 @@ const char kListHelp[] =
     "\n"
     "Shows the distribution header of the installer FILE (product texts, build time, totals,\n"
     "per-folder figures, where the payload lies) and every entry in payload order: its folder,\n"
-    "method, unpacked and packed sizes, time and mode, and its name. A diskette set is read\n"
+    "method, unpacked and packed sizes, time and mode, and its name; then the product\n"
+    "description, when the installer carries one (its entry is the first, folder '-'). A diskette set is read\n"
     "from the files setup.001, setup.002, ... beside FILE. Checksums are not checked here:\n"
     "use mkdist verify.\n"
     "\n"
@@ -124,11 +127,24 @@ int RunList(int argc, char** argv) {
       std::printf("\n%6s %-7s %11s %11s  %-19s %-6s %s\n", "folder", "method", "unpacked", "packed", "time (UTC)",
                   "mode", "name");
     };
-    ForEachEntry(path, onHeader, [&](uint32_t, const inst::EntryRecord& entry) {
-      std::printf("%6u %-7s %11u %11u  %-19s 0x%04X %s\n", entry.FolderIndex, MethodText(entry.Method),
+    auto onEntry = [&](const inst::EntryRecord& entry) {
+      const std::string folder = entry.FolderIndex == inst::kDescriptionFolderIndex ? std::string("-")
+                                                                                   : std::to_string(entry.FolderIndex);
+      std::printf("%6s %-7s %11u %11u  %-19s 0x%04X %s\n", folder.c_str(), MethodText(entry.Method),
                   entry.UnpackedSize, entry.PackedSize, TimeText(entry.FileTime).c_str(), entry.FileMode,
                   Shown(codePage, entry.EntryName, sizeof entry.EntryName).c_str());
-    });
+    };
+    // The description is shown above the entries, its own entry first among them.
+    std::vector<uint8_t> form;
+    auto onDescription = [&](const Description& description) {
+      form = description.form;
+      onEntry(description.entry);
+    };
+    ForEachEntry(path, onHeader, [&](uint32_t, const inst::EntryRecord& entry) { onEntry(entry); }, onDescription);
+    if (!form.empty()) {
+      std::printf("\n");
+      PrintProductForm(form, codePage);
+    }
     return kExitOk;
   });
 }

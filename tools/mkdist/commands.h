@@ -10,5 +10,6 @@ int RunList(int argc, char** argv);
 int RunVerify(int argc, char** argv);
 int RunExtract(int argc, char** argv);
 int RunLh5(int argc, char** argv);
+int RunInit(int argc, char** argv);
 
 }  // namespace mkdist

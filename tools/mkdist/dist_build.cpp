@@ -20,6 +20,7 @@
 #include "archive/little_endian.h"
 #include "archive/lzh_encoder.h"
 #include "archive/payload_reader.h"
+#include "format/product_form.h"
 #include "manifest.h"
 #include "pack.h"
 #include "pack_pool.h"
@@ -456,6 +457,30 @@ void CheckNames(const CodePage& codePage, std::vector<PlannedEntry>* plan, std::
   }
 }
 
+// The product description's entry, ready to write: packed when that makes
+// it smaller, stored otherwise, with no time of its own.
+PreparedEntry DescriptionEntry(const std::vector<uint8_t>& form, const uint8_t* crcTable, inst::LzhDecoder* encoder) {
+  if (form.size() > inst::kMaxProductFormLength) Fail("the product description is too large");
+  PreparedEntry out;
+  inst::EntryRecord& entry = out.entry;
+  entry.FolderIndex = inst::kDescriptionFolderIndex;
+  std::memcpy(entry.EntryName, inst::kDescriptionEntryName, sizeof inst::kDescriptionEntryName);
+  entry.FileMode = inst::kModeRegularFile;
+  entry.UnpackedSize = static_cast<uint32_t>(form.size());
+  entry.ContentCrc = form.empty() ? 0 : CrcOf(crcTable, form.data(), form.size());
+  out.contents.reset(new uint8_t[form.size()]);
+  std::memcpy(out.contents.get(), form.data(), form.size());
+  out.packed.reset(new uint8_t[form.size()]);
+  const size_t packed = PackLh5(encoder, form.data(), form.size(), out.packed.get(), form.size() - 1);
+  if (packed == 0) out.packed.reset();
+  entry.Method = packed ? inst::kMethodPacked : inst::kMethodStored;
+  entry.PackedSize = static_cast<uint32_t>(packed ? packed : form.size());
+  entry.PackedCrc = CrcOf(crcTable, out.stored(), entry.PackedSize);
+  out.recordLength = inst::EncodeEntryRecord(entry, out.record, sizeof out.record);
+  if (out.recordLength == 0) Fail("the product description's record cannot be encoded");
+  return out;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- planning
@@ -626,6 +651,16 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
     inst::LzhDecoder* record = nullptr;
   } writerEncoder;
   if (inst::CreateDecoder(&writerEncoder.record) != inst::kLzhOk) Fail("out of memory for the encoder");
+  // The description goes first, so the installer reads it before its first
+  // page; it counts in the payload's totals, in no folder's.
+  if (!options.descriptionForm.empty()) {
+    const PreparedEntry description = DescriptionEntry(options.descriptionForm, crc.table, writerEncoder.record);
+    payload.Write(description.record, description.recordLength);
+    payload.Write(description.stored(), description.entry.PackedSize);
+    totalPacked += description.entry.PackedSize;
+    totalRecords += description.recordLength;
+    header.DescriptionEntry = inst::kDescriptionInEntry0;
+  }
   BuildProgress progress(options.progress, plan.size(), plannedBytes);
   uint64_t bytesDone = 0;
   for (size_t i = 0; i < plan.size(); ++i) {
@@ -658,7 +693,7 @@ BuildSummary BuildDistribution(const BuildOptions& options) {
     pool.Release(i);  // frees the contents at once
   }
 
-  header.FileCount = static_cast<uint32_t>(plan.size());
+  header.FileCount = static_cast<uint32_t>(plan.size() + (options.descriptionForm.empty() ? 0 : 1));
   header.TotalUnpackedSize = static_cast<uint32_t>(totalUnpacked);
   header.TotalPackedSize = static_cast<uint32_t>(totalPacked);
   header.TotalRecordSize = static_cast<uint32_t>(totalRecords);

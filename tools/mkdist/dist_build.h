@@ -29,6 +29,7 @@ struct BuildOptions {
   uint32_t buildTime = 0;
   std::vector<FolderArg> folders;
   std::string manifest;    // empty: none
+  std::vector<uint8_t> descriptionForm;  // the product description's form; empty: none
   std::string stub;        // path of the installer stub (a PE file)
   uint64_t volumeSize = 0;  // bytes per volume file, its header copy included; 0: single file
   unsigned jobs = 1;        // threads that read and pack; the output is the same for any number

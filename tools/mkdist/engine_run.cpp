@@ -16,6 +16,7 @@
 #include "archive/payload_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
+#include "installer_entries.h"
 #include "name_rules.h"
 #include "tool_platform.h"
 #include "work_file.h"
@@ -331,7 +332,8 @@ std::vector<std::string> CheckWholeDistribution(const OpenedDistribution& opened
     compare("FolderUnpackedSize[" + std::to_string(i) + "]", header.FolderUnpackedSize[i],
             g_totals.folderUnpacked[i]);
   }
-  if (folderFiles != header.FileCount) {
+  // The description's entry counts in FileCount and in no folder.
+  if (folderFiles + (header.DescriptionEntry == inst::kDescriptionInEntry0 ? 1 : 0) != header.FileCount) {
     faults.push_back("header FileCount " + std::to_string(header.FileCount) + " differs from the sum of FolderFileCount, " +
                      std::to_string(folderFiles));
   }
@@ -458,6 +460,15 @@ uint32_t RunEngine(const EngineRun& run) {
   options.DriverFolderFilter = false;
   g_totals = Totals{};
   options.EntryDone = CountEntry;
+  // The description is read first, as the installer reads it before its
+  // first page; the extraction handles the entries after it.
+  const Description description = ReadDescription(run.installer, opened.header);
+  if (description.present) {
+    --inst::g_install.Header.FileCount;
+    ++g_totals.entries;
+    g_totals.packed += description.entry.PackedSize;
+    g_totals.records += description.entry.RecordLength;
+  }
   inst::SetPlatform(&g_engineTable);
   inst::ExtractFiles(options);
   if (run.dryRun) {

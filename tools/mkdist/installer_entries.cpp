@@ -1,9 +1,12 @@
 #include "installer_entries.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "archive/payload_reader.h"
+#include "archive/product_entry.h"
 #include "name_rules.h"
+#include "product_show.h"
 #include "tool_common.h"
 #include "tool_platform.h"
 
@@ -27,13 +30,41 @@ struct Closer {
 
 }  // namespace
 
+Description ReadDescription(const std::string& path, const inst::DistributionHeader& header) {
+  Description description;
+  if (header.DescriptionEntry == inst::kNoDescriptionEntry) return description;
+  if (header.DescriptionEntry != inst::kDescriptionInEntry0) {
+    FailFile(path, "the header announces a product description of a kind this mkdist does not know (DescriptionEntry " +
+                       std::to_string(header.DescriptionEntry) + ")");
+  }
+  if (header.FileCount == 0) FailFile(path, "the header announces a product description but counts no entry");
+  uint8_t* form = nullptr;
+  const inst::DescriptionEntryResult result = inst::ReadDescriptionEntry(&description.entry, &form);
+  switch (result) {
+    case inst::DescriptionEntryResult::kOk: break;
+    case inst::DescriptionEntryResult::kNoMemory: Fail("out of memory");
+    case inst::DescriptionEntryResult::kCutShort: FailFile(path, "entry 0: the payload ends inside the product description");
+    case inst::DescriptionEntryResult::kBadRecord:
+      FailFile(path, "entry 0: not a sound product description record (checksum, folder, name, method or size)");
+    case inst::DescriptionEntryResult::kBadContents:
+      FailFile(path, "entry 0: the product description's contents are damaged (checksum or packed stream)");
+  }
+  description.present = true;
+  description.form.assign(form, form + description.entry.UnpackedSize);
+  std::free(form);
+  return description;
+}
+
 void ForEachEntry(const std::string& path, const std::function<void(const OpenedDistribution&)>& onHeader,
-                  const std::function<void(uint32_t, const inst::EntryRecord&)>& visit) {
+                  const std::function<void(uint32_t, const inst::EntryRecord&)>& visit,
+                  const std::function<void(const Description&)>& onDescription) {
   const OpenedDistribution opened = OpenDistribution(path);
   Closer closer;
   onHeader(opened);
+  const Description description = ReadDescription(path, opened.header);
+  if (description.present && onDescription) onDescription(description);
   std::vector<uint8_t> skip(1 << 16);
-  for (uint32_t k = 0; k < opened.header.FileCount; ++k) {
+  for (uint32_t k = description.present ? 1 : 0; k < opened.header.FileCount; ++k) {
     uint8_t record[inst::kMaxRecordLength];
     ReadExactly(record, 4, path, k, "record");
     const uint32_t length = inst::PeekRecordLength(record);
@@ -95,8 +126,11 @@ std::vector<std::string> InstallerNameFaults(const std::string& path, const Code
     }
     if (!fault.empty()) faults.push_back(where + ": " + fault);
   };
+  auto onDescription = [&](const Description& description) {
+    for (const std::string& fault : ProductFormFaults(description.form, codePage)) faults.push_back(path + ": " + fault);
+  };
   try {
-    ForEachEntry(path, onHeader, visit);
+    ForEachEntry(path, onHeader, visit, onDescription);
   } catch (const ToolError&) {
     // Damage: the engine's own checks name it.
   }

@@ -13,11 +13,26 @@
 
 namespace mkdist {
 
+// The product description's entry, when the header announces one.
+struct Description {
+  bool present = false;
+  inst::EntryRecord entry{};
+  std::vector<uint8_t> form;
+};
+
+// Reads the description entry through the payload reader, which must stand
+// at the first entry, when header.DescriptionEntry says there is one; checks
+// its checksums and decodes it. Fails naming path when it is damaged or of a
+// kind this tool does not know.
+Description ReadDescription(const std::string& path, const inst::DistributionHeader& header);
+
 // Calls visit for every record of the distribution opened from path (via
 // OpenDistribution), skipping each entry's contents; closes it at the end.
-// A record that cannot be read fails naming path and the entry.
+// The description entry (if any) goes to onDescription instead, read whole
+// and checked. A record that cannot be read fails naming path and the entry.
 void ForEachEntry(const std::string& path, const std::function<void(const OpenedDistribution&)>& onHeader,
-                  const std::function<void(uint32_t, const inst::EntryRecord&)>& visit);
+                  const std::function<void(uint32_t, const inst::EntryRecord&)>& visit,
+                  const std::function<void(const Description&)>& onDescription = nullptr);
 
 class CodePage;
 

@@ -17,6 +17,7 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"init", mkdist::RunInit, "write a starter product file for a folder tree"},
     {"build", mkdist::RunBuild, "pack folders into an installer or a diskette set"},
     {"list", mkdist::RunList, "show an installer's header and entries"},
     {"verify", mkdist::RunVerify, "check every checksum and decode every packed entry"},

@@ -1,0 +1,27 @@
+// The packager's product file (TOML): the product's header texts, its source
+// folders, and the description the stub shows and follows, checked whole and
+// encoded into the binary form of format/product_form.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "name_rules.h"
+#include "tool_common.h"
+
+namespace mkdist {
+
+struct ProductFile {
+  // Header texts, in UTF-8; absent when the file does not give them.
+  std::optional<std::string> name, version, platform, board, javaRuntime;
+  std::vector<FolderArg> sources;  // [[folder]] source = ..., relative to the file's folder
+  std::vector<uint8_t> form;       // the encoded description
+};
+
+// Reads and checks the file at path; every fault (file:line: reason) is
+// collected and the read fails with all of them in one ToolError.
+ProductFile ReadProductFile(const std::string& path, const CodePage& codePage);
+
+}  // namespace mkdist
