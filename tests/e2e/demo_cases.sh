@@ -532,14 +532,17 @@ TEXT_JAVA_NT_CANCEL="Cancel installation.  I will obtain the DRAV distribution t
 TEXT_JAVA_NOTE="Note: DRAV's included Java technology is installed for its 'private' use.  The existing Java on this system will not be modified or affected."
 TEXT_NT_DRIVER=$'After installing the SORVI(R) frame grabber and restarting Windows NT, run DRAV to install the SORVI(R)frame grabber driver.  Use:\n\tSORVI(R)\n\tSORVI(R)Open/Close\n\tDriver Assistant\n\tInstall SORVI(R) Driver\nand then restart Windows.'
 
-# The Java page for a runtime too new for the running Windows (95, 98, ME or
-# NT 4.0), with javaw.exe on the system; the second option is chosen.
-check_java_newer_runtime() {
-  page_wait java-newer-runtime JAVASELECT || return 1
-  page_expect_text 130 "$TEXT_JAVA_NT_HEADING" || return 1
-  page_expect_text 104 "$TEXT_JAVA_DUAL_BOOT" || return 1
+# The Java page of a distribution whose runtime does not suit the running
+# Windows (too new for 95, 98, ME and NT 4.0; too old for a newer 32-bit
+# Windows), with javaw.exe on the system: HEADING, the dual-boot option
+# FIRST, W1 second, the cancel option THIRD and the note; the second option
+# is chosen.
+check_java_included() { # NAME HEADING FIRST THIRD
+  page_wait "$1" JAVASELECT || return 1
+  page_expect_text 130 "$2" || return 1
+  page_expect_text 104 "$3" || return 1
   page_expect_text 120 "$TEXT_JAVA_W1" || return 1
-  page_expect_text 128 "$TEXT_JAVA_NT_CANCEL" || return 1
+  page_expect_text 128 "$4" || return 1
   page_expect_text 131 "$TEXT_JAVA_NOTE" || return 1
   page_expect_attr 131 visible 1 || return 1
   local box
@@ -547,6 +550,10 @@ check_java_newer_runtime() {
   page_expect_frame_buttons 0 0 || return 1
   page_press 108 || return 1
   page_refresh && page_expect_attr 103 enabled 1
+}
+
+check_java_newer_runtime() {
+  check_java_included java-newer-runtime "$TEXT_JAVA_NT_HEADING" "$TEXT_JAVA_DUAL_BOOT" "$TEXT_JAVA_NT_CANCEL"
 }
 
 case_demo_java_nt4() {

@@ -5,7 +5,8 @@
 # length stays), which the stub's driver list must refuse.
 # OUTDIR/win32/: the demo with the i686 programs in its tree, packed onto the
 # i686 stub (setup-demo.exe, setup-demo-sp.exe), for the cases of the product
-# itself in a 32-bit prefix (make-demo.sh leaves the x86_64 tree in OUTDIR).
+# itself in a 32-bit prefix (make-demo.sh leaves the x86_64 tree in OUTDIR);
+# under win32/jre13/ the same carrying the older Java runtime "JRE1.3".
 # MKDIST, BUILD32 and BUILD64 go through to make-demo.sh.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,3 +33,6 @@ cp -R "$out/tree" "$out/win32/tree"
 cp "$build32/bin/drav.exe" "$build32/bin/dravcore.dll" "$build32/bin/dravio.dll" "$out/win32/tree/program/Program/"
 find "$out/win32/tree" -exec touch -d @1700000000 {} +
 "$here/../../samples/demo/make-demo.sh" --repack "$out/win32"
+mkdir -p "$out/win32/jre13"
+cp -R "$out/win32/tree" "$out/win32/jre13/tree"
+DEMO_JAVA=JRE1.3 "$here/../../samples/demo/make-demo.sh" --repack "$out/win32/jre13"

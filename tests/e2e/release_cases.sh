@@ -10,7 +10,8 @@
 # Windows 95 line), the drives' free space (at most 2 GiB on that line), the
 # all-users page (none on 95 and 98, where the desktop shortcut still goes
 # to the all-users desktop), and the Java page for a runtime too new (95, 98,
-# ME and NT 4.0).
+# ME and NT 4.0). The case java_old_runtime: the Java page for a runtime too
+# old, which only a newer 32-bit Windows shows.
 # Sourced by cases.sh after demo_cases.sh; needs --demo (its win32 folder).
 # shellcheck shell=bash
 # shellcheck disable=SC2317  # the case functions are called by name
@@ -92,6 +93,30 @@ release_run() { # VERSION
   else
     [ ! -e "$(host_path 'C:\e2e\devcon.log')" ] || { e2e_fail "$name: devcon ran"; return 1; }
   fi
+}
+
+# The demo carrying the older Java runtime ("JRE1.3", for the Windows 95 line
+# and NT) on a newer 32-bit Windows (the prefix's own): the Java page offers
+# it for a dual boot system, names the Java on the system (javaw.exe found),
+# and shows the note; the second option leaves the private runtime out. A
+# 64-bit Windows shows no page for it.
+TEXT_JAVA_OLD_HEADING="DRAV software uses Java technology.  This distribution includes all of the necessary Java technology for Windows 95, 98, ME, and NT.  It will also function under the current Windows 2000, XP, Vista, 7, 8, and 10 - but GUI performance is not optimal.  Please select an option:"
+TEXT_JAVA_OLD_DUAL_BOOT="This is a dual boot system. Install the included Java technology; I intend to use it after switching to an older version of Windows."
+TEXT_JAVA_OLD_CANCEL="Cancel installation.  I will obtain the DRAV distribution that includes Java technology intended for Windows 2000, XP, Vista, 7, 8, and 10."
+
+case_java_old_runtime() {
+  [ "$E2E_ROUTE" = win32 ] || { e2e_fail "the older runtime asks only on 32-bit Windows (E2E_ROUTE=win32)"; return 1; }
+  demo_reset || return 1
+  plant "$(fact windows_folder)\\javaw.exe" 'not a program'
+  demo_start jre13/setup-demo.exe "${FIND_ONE_BOARD}update-exit 0
+" || return 1
+  demo_run_to_confirm || return 1
+  page_next || return 1
+  check_java_included java-older-runtime "$TEXT_JAVA_OLD_HEADING" "$TEXT_JAVA_OLD_DUAL_BOOT" \
+    "$TEXT_JAVA_OLD_CANCEL" || return 1
+  demo_extract with-driver || return 1
+  demo_run_to_end No No || return 1
+  [ ! -e "$(host_path "$(demo_folder)\\jre")" ] || { e2e_fail "the private Java was installed"; return 1; }
 }
 
 for release_row in "${RELEASES[@]}"; do
