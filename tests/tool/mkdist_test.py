@@ -854,6 +854,24 @@ def case_product_file(tmp):
         "--stub", make_stub(os.path.join(tmp, "stub.exe")), "--build-time", "1")
     check("3 entries verified" in run("verify", f"{tmp}/disks/setup.exe")[0], "a diskette set with a description")
     check(os.path.exists(f"{tmp}/disks/setup.002"), "more than one volume")
+    # A driver entry that vouches for a file of folder 0: its length and CRC-32
+    # (most significant bit first, polynomial 0x04C11DB7, start 0), as the driver step checks devcon.
+    vouching = os.path.join(tmp, "vouching.toml")
+    write(vouching, (PRODUCT_FILE + '\n[[driver_entry]]\nkey = "devcon"\nvouch_for = "packer.exe"\n').encode())
+    run("build", "-o", f"{tmp}/v.exe", "--product-file", vouching, "--stub", make_stub(os.path.join(tmp, "stub.exe")))
+    with open(f"{tmp}/tree/packer.exe", "rb") as f:
+        packer = f.read()
+    crc = 0
+    for byte in packer:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7) & 0xFFFFFFFF if crc & 0x80000000 else (crc << 1) & 0xFFFFFFFF
+    listing = run("list", f"{tmp}/v.exe")[0]
+    check(f"driver entry: devcon = {len(packer)},{crc:08X}" in listing, listing)
+    write(vouching, (PRODUCT_FILE + '\n[[driver_entry]]\nkey = "devcon"\nvouch_for = "gone.exe"\n').encode())
+    _, err = run("build", "-o", f"{tmp}/v.exe", "--product-file", vouching, "--stub", make_stub(os.path.join(tmp, "stub.exe")),
+                 expect=1)
+    check(f"{vouching}:54: vouch_for:" in err and "gone.exe" in err, err)
     # The same product without a product file has no description: the stub's sample behaviour.
     plain = os.path.join(tmp, "plain.exe")
     build(tmp, plain, {0: f"{tmp}/tree"})

@@ -244,8 +244,17 @@ int RunBuild(int argc, char** argv) {
     if (!operands.empty()) Misuse("unexpected operand '" + operands[0] + "' (options only; sources go in --folder N=DIR)");
     options.codePage = std::make_shared<CodePage>(codePage);
     if (!productFile.empty()) {
-      const ProductFile file = ReadProductFile(productFile, *options.codePage);
+      ProductFile file = ReadProductFile(productFile, *options.codePage);
       TakeProductFile(file, have, &options);
+      if (!file.vouchers.empty()) {
+        std::string folder0;
+        for (const FolderArg& folder : options.folders) {
+          if (folder.index == 0) folder0 = folder.dir;
+        }
+        if (folder0.empty()) Fail(file.vouchers[0].where + ": vouch_for names a file of folder 0, which has no source");
+        VouchDriverFiles(&file, folder0);
+        options.descriptionForm = file.form;
+      }
       have[0] |= file.name.has_value();
       have[1] |= file.version.has_value();
       have[2] |= file.platform.has_value();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include "archive/header.h"
 #include "core/product_text.h"
 #include "format/product_form.h"
+#include "steps/devcon.h"
 #include "product_form_writer.h"
 #include "product_names.h"
 
@@ -447,8 +449,17 @@ class Reader {
     }
     for (size_t i = 0; i < entries.size() && i < inst::kMaxProductDriverEntries; ++i) {
       const toml::table& e = *entries[i];
-      CheckKeys(e, {"key", "value"}, "driver_entry.");
-      if (!e.get("key") || !e.get("value")) Fault(e, "a [[driver_entry]] needs key = \"...\" and value = \"...\"");
+      CheckKeys(e, {"key", "value", "vouch_for"}, "driver_entry.");
+      if (!e.get("key") || (!e.get("value") == !e.get("vouch_for"))) {
+        Fault(e, "a [[driver_entry]] needs key = \"...\" and either value = \"...\" or vouch_for = \"FILE\"");
+        continue;
+      }
+      if (e.get("vouch_for")) {
+        const std::optional<std::string> key = Converted(e, "key", false);
+        const std::optional<std::string> path = String(e, "vouch_for");
+        if (key && path) file_.vouchers.push_back({*key, *path, At(e.source())});
+        continue;
+      }
       form_.Field(inst::kTagDriverEntry, {});
       TextField(e, "key", inst::kTagDriverKey, false);
       TextField(e, "value", inst::kTagDriverValue, false);
@@ -542,6 +553,30 @@ class Reader {
 };
 
 }  // namespace
+
+void VouchDriverFiles(ProductFile* file, const std::string& folder0) {
+  if (file->vouchers.empty()) return;
+  uint32_t table[256];
+  if (!inst::MakeDevconCrcTable(table)) Fail("out of memory");
+  FormWriter form(std::move(file->form));
+  for (const ProductFile::Voucher& voucher : file->vouchers) {
+    const std::string path = folder0 + "/" + voucher.path;
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = ReadWholeFile(path);
+    } catch (const ToolError& error) {
+      Fail(voucher.where + ": vouch_for: " + error.message);
+    }
+    const uint32_t crc = inst::DevconCrc(0, bytes.data(), static_cast<uint32_t>(bytes.size()), table);
+    char value[32];
+    std::snprintf(value, sizeof value, "%zu,%08X", bytes.size(), crc);
+    form.Field(inst::kTagDriverEntry, {});
+    form.Text(inst::kTagDriverKey, voucher.key);
+    form.Text(inst::kTagDriverValue, value);
+  }
+  file->form = form.Finish();
+  file->vouchers.clear();
+}
 
 ProductFile ReadProductFile(const std::string& path, const CodePage& codePage) {
   return Reader(path, codePage).Read();

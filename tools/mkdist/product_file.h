@@ -18,10 +18,23 @@ struct ProductFile {
   std::optional<std::string> name, version, platform, board, javaRuntime;
   std::vector<FolderArg> sources;  // [[folder]] source = ..., relative to the file's folder
   std::vector<uint8_t> form;       // the encoded description
+  // Driver entries whose value vouches for a file of folder 0 ("length,CRC-32"),
+  // made once the folder's source is known (VouchDriverFiles).
+  struct Voucher {
+    std::string key;    // in the code page
+    std::string path;   // below folder 0's source, '/' between parts
+    std::string where;  // FILE:LINE of the entry
+  };
+  std::vector<Voucher> vouchers;
 };
 
 // Reads and checks the file at path; every fault (file:line: reason) is
 // collected and the read fails with all of them in one ToolError.
 ProductFile ReadProductFile(const std::string& path, const CodePage& codePage);
+
+// Adds the vouchers' driver entries to file->form, each with the length and
+// CRC-32 (as the driver step checks devcon) of its file below folder0, the
+// source of folder 0. A missing file fails naming the entry's line.
+void VouchDriverFiles(ProductFile* file, const std::string& folder0);
 
 }  // namespace mkdist

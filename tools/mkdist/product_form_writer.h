@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/product_form.h"
@@ -14,6 +15,8 @@ namespace mkdist {
 class FormWriter {
  public:
   FormWriter() : bytes_(inst::kProductFormHeaderSize, 0) {}
+  // Goes on writing a finished form.
+  explicit FormWriter(std::vector<uint8_t> form) : bytes_(std::move(form)) {}
   void Field(uint16_t tag, const std::vector<uint8_t>& value) {
     Put16(tag);
     Put32(static_cast<uint32_t>(value.size()));
