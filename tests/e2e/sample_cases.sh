@@ -1,5 +1,5 @@
 # The installations of the sample SDK (samples/kesto-sdk/build.sh): the
-# x86_64 installer driven page by page, every page checked against pages.sh,
+# installer of the route's stub driven page by page, every page checked against pages.sh,
 # then the files, the program group and the install record checked on the
 # prefix's disk. Sourced by cases.sh; E2E_SAMPLE is the sample's folder.
 # shellcheck shell=bash
@@ -36,8 +36,12 @@ host_path() {
   printf '%s/dosdevices/%s:%s' "$WINEPREFIX" "${drive,,}" "$rest"
 }
 
-# The sample's installer, or SAMPLE_INSTALLER (a copy made by a case).
-sample_installer() { printf '%s' "${SAMPLE_INSTALLER:-$E2E_SAMPLE/setup64.exe}"; }
+# The installer of the route's stub: setup.exe (i686) in a 32-bit prefix;
+# SAMPLE_INSTALLER instead when a case made a copy of its own.
+sample_installer() {
+  if [ -n "${SAMPLE_INSTALLER:-}" ]; then printf '%s' "$SAMPLE_INSTALLER"
+  elif [ "$E2E_ROUTE" = win32 ]; then printf '%s/setup.exe' "$E2E_SAMPLE"; else printf '%s/setup64.exe' "$E2E_SAMPLE"; fi
+}
 
 # The folders the installer proposes by itself.
 default_sdk_folder() { printf '%s\\ZAMO\\KESTO' "$(fact program_files)"; }
@@ -775,7 +779,7 @@ case_signed_installer() {
   mkdir -p "$dir" || return 1
   openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=throwaway -keyout "$dir/key.pem" \
     -out "$dir/cert.pem" 2>/dev/null || { e2e_fail "openssl could not make a certificate"; return 1; }
-  osslsigncode sign -certs "$dir/cert.pem" -key "$dir/key.pem" -in "$E2E_SAMPLE/setup64.exe" \
+  osslsigncode sign -certs "$dir/cert.pem" -key "$dir/key.pem" -in "$(sample_installer)" \
     -out "$dir/signed.exe" >/dev/null || { e2e_fail "osslsigncode could not sign"; return 1; }
   SAMPLE_INSTALLER=$dir/signed.exe case_default_run
 }
