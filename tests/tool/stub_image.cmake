@@ -9,3 +9,11 @@ add_test(NAME StubImage.HoldsNoExactSignature
 # than double the stub. Its terminate handler's text is the telltale.
 add_test(NAME StubImage.CarriesNoExceptionRuntime
          COMMAND sh -c "for stub; do if grep -q -a 'terminate called' \"$stub\"; then echo \"$stub: carries the C++ exception runtime\"; exit 1; fi; done" sh ${INST_STUB_WIN32} ${INST_STUB_WIN64})
+
+# Every static import of the stubs is a library Windows takes from the system
+# folder only (stub_imports.sh says which and why).
+find_program(INST_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+add_test(NAME StubImage.ImportsOnlySystemLibraries
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/stub_imports.sh ${INST_MINGW_OBJDUMP}
+                 ${INST_STUB_WIN32} ${INST_STUB_WIN64}
+                 ${CMAKE_SOURCE_DIR}/build/win32/bin/setup-demo.exe ${CMAKE_SOURCE_DIR}/build/win64/bin/setup-demo.exe)
