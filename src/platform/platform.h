@@ -239,6 +239,14 @@ struct Platform {
   // folder or link of that name), so an existing file is never truncated and
   // no link is followed; null on failure, with the last error set.
   PlatformFile* (*CreateNew)(const char* path);
+
+  // --- a step's notice: a modeless message page (template INSTALLFILES,
+  // Back/Next and Cancel) with a text, shown while a step works without
+  // servicing windows. Null where a backend has none.
+  void (*NoticeBegin)(const char* text);  // opens the page and draws it once
+  // Services what was queued for the page meanwhile, then closes it: 124 when
+  // the user confirmed "Terminate installation?" on it, else 0.
+  int (*NoticeEnd)();
 };
 
 enum : uint32_t { kRegistryText = 1, kRegistryDword = 4 };

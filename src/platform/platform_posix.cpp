@@ -277,6 +277,8 @@ const Platform kPosixPlatform = {
 
     .OpenCapturedOutput = nullptr,
     .CreateNew = CreateNew,
+    .NoticeBegin = nullptr,
+    .NoticeEnd = nullptr,
 };
 
 }  // namespace

@@ -214,6 +214,9 @@ const Platform kWin32Platform = {
 
     .OpenCapturedOutput = nullptr,
     .CreateNew = CreateNew,
+    // a step's notice: only stubs with the optional steps (Win32PlatformWithSteps)
+    .NoticeBegin = nullptr,
+    .NoticeEnd = nullptr,
 };
 
 }  // namespace
