@@ -7,7 +7,9 @@
 #include "archive/entry.h"
 #include "archive/install_record.h"
 #include "archive/lzh_decoder.h"
+#include "archive/path_text.h"
 #include "archive/payload_reader.h"
+#include "archive/purge.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "core/reports.h"
@@ -19,40 +21,13 @@ namespace inst {
 namespace {
 
 constexpr const char kCorruptedRecord[] = "Corrupted installation file(s) (err=6).";
-constexpr size_t kMaxPathLength = kPathBufferSize - 1;  // 259 characters
 constexpr uint32_t kDecodeWindow = 8192;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (Upper(*a) != Upper(*b)) return false;
-  }
-  return *a == *b;
-}
 
 bool EqualIgnoringCase(const char* a, size_t length, const char* word) {
   if (std::strlen(word) != length) return false;
   for (size_t i = 0; i < length; ++i) {
-    if (Upper(a[i]) != Upper(word[i])) return false;
+    if (UpperAscii(a[i]) != UpperAscii(word[i])) return false;
   }
-  return true;
-}
-
-// folder + a separator (unless folder ends in one) + name into out; false when
-// the result would pass kMaxPathLength.
-bool JoinPath(const char* folder, const char* name, char (&out)[kPathBufferSize]) {
-  const size_t folderLength = std::strlen(folder);
-  const bool addSeparator = folderLength > 0 && !IsSeparator(folder[folderLength - 1]);
-  const size_t nameLength = std::strlen(name);
-  const size_t total = folderLength + (addSeparator ? 1 : 0) + nameLength;
-  if (total > kMaxPathLength) return false;
-  std::memcpy(out, folder, folderLength);
-  size_t at = folderLength;
-  if (addSeparator) out[at++] = '\\';
-  std::memcpy(out + at, name, nameLength + 1);
   return true;
 }
 
@@ -151,12 +126,17 @@ constexpr int kWorkNameTries = 10;
 char g_workPath[kPathBufferSize];
 PlatformFile* g_workFile = nullptr;
 bool g_workExists = false;
+bool g_workReadOnly = false;  // marked read-only while open: writable again before it is deleted
 
 void DiscardWorkFile() {
   if (g_workFile != nullptr) Sys().Close(g_workFile);
   g_workFile = nullptr;
-  if (g_workExists) Sys().RemoveFile(g_workPath);
+  if (g_workExists) {
+    if (g_workReadOnly) Sys().ChangeAttributes(g_workPath, kAttrArchive);
+    Sys().RemoveFile(g_workPath);
+  }
   g_workExists = false;
+  g_workReadOnly = false;
 }
 
 // The work file's name number attempt (0 to kWorkNameTries - 1) beside
@@ -241,6 +221,7 @@ void ReleaseBuffers() {
 void AbandonExtraction() {
   DiscardWorkFile();
   RemoveMadeFolders();
+  ForgetPurge();
   DestroyDecoder(&g_decoder);
   ReleaseBuffers();
 }
@@ -347,6 +328,10 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   const char* workingFolder = g_install.DestFolders[entry.FolderIndex];
   const bool isDelete = entry.Method == kMethodDelete;
   EntryWork e{&entry, &work, entry.PackedSize, false, 0, 0, Deferred::kNone, 0};
+  const bool purged = selected && ((options.PurgeMask >> entry.FolderIndex) & 1u) != 0 &&
+                      entry.EntryName[0] != '\0' && workingFolder[0] != '\0';
+  // The folder's tree is indexed before this entry's work file exists.
+  if (purged) IndexPurgedFolder(entry.FolderIndex, workingFolder);
 
   // Where a written entry goes. An empty destination folder would put the
   // file at the root of the current drive.
@@ -399,6 +384,19 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   } else {
     decoded = DecodeContents(&e, doneBefore);
   }
+  // A file keeps the time of writing and stays writable unless it carries a
+  // time of its own. Stamped through the open file where the system allows
+  // (else by path once it is in place); failures are of no consequence.
+  const bool ownTime = entry.FileTime != 0;
+  const bool readOnly = ownTime && (entry.FileMode & kModeOwnerWrite) == 0;
+  bool timesSet = false;
+  if (g_workFile != nullptr && ownTime && Sys().SetOpenFileTimes != nullptr) {
+    timesSet = Sys().SetOpenFileTimes(g_workFile, entry.FileTime);
+  }
+  if (g_workFile != nullptr && readOnly && Sys().SetOpenFileReadOnly != nullptr) {
+    g_workReadOnly = Sys().SetOpenFileReadOnly(g_workFile);
+  }
+  const bool readOnlySet = g_workReadOnly;
   if (g_workFile != nullptr) {
     const bool closed = Sys().Close(g_workFile);
     g_workFile = nullptr;
@@ -424,9 +422,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   }
   if (!targetFits && !isDelete) Fail("Can't create file (err=5).");
 
-  if (((options.PurgeMask >> entry.FolderIndex) & 1u) != 0 && entry.EntryName[0] != '\0') {
-    DeleteNamedFiles(workingFolder, BaseName(entry.EntryName));
-  }
+  if (purged) PurgeNamedFiles(entry.FolderIndex, workingFolder, BaseName(entry.EntryName));
 
   if (isDelete) {
     // A target too long for a path cannot exist: nothing to delete.
@@ -458,17 +454,15 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   Sys().SetLastErrorCode(0);
   if (!Sys().MoveReplacing(g_workPath, target)) Fail("Can't create file (err=5).");
   g_workExists = false;
+  g_workReadOnly = false;
+  if (options.PurgeMask != 0) NotePurgeWritten(target);
 
-  // A file keeps the time of writing and stays writable unless it carries a
-  // time of its own; failures here are of no consequence.
-  if (entry.FileTime != 0) {
-    Sys().SetFileTimes(target, entry.FileTime);
+  // The work file was new, so it is writable already: only what the open
+  // file could not take is left to do.
+  if (ownTime && !timesSet) Sys().SetFileTimes(target, entry.FileTime);
+  if (readOnly && !readOnlySet) {
     const int32_t attributes = Sys().QueryAttributes(target);
-    if (attributes != -1) {
-      const uint32_t word = static_cast<uint32_t>(attributes);
-      Sys().ChangeAttributes(target, (entry.FileMode & kModeOwnerWrite) ? (word & ~uint32_t{kAttrReadOnly})
-                                                                         : (word | kAttrReadOnly));
-    }
+    if (attributes != -1) Sys().ChangeAttributes(target, static_cast<uint32_t>(attributes) | kAttrReadOnly);
   }
 
   if (options.CollectPaths) CollectPath(target);
@@ -511,41 +505,12 @@ int ExtractFiles(const ExtractOptions& options) {
   }
   SetEndCleanup(nullptr);
   ReleaseBuffers();
+  ForgetPurge();
   Pump();
   if (g_install.ExpressMode == 0) Sys().SleepMs(250);
   if (options.MergeRecord) MergeInstallRecordAfter();
   if (Sys().ProgressEnd != nullptr) Sys().ProgressEnd();
   return kPageNext;
-}
-
-void DeleteNamedFiles(const char* folder, const char* name) {
-  if (folder == nullptr || folder[0] == '\0' || name == nullptr) return;
-  const int32_t attributes = Sys().QueryAttributes(folder);
-  if (attributes == -1) return;
-  const uint32_t word = static_cast<uint32_t>(attributes);
-  if ((word & (kAttrSystem | kAttrHidden)) == (kAttrSystem | kAttrHidden)) return;
-  if ((word & kAttrDirectory) == 0) return;
-
-  char pattern[kPathBufferSize];
-  if (!JoinPath(folder, "*.*", pattern)) return;
-  FoundFile found;
-  PlatformFind* listing = Sys().ListFirst(pattern, &found);
-  if (listing == nullptr) return;
-  do {
-    const char* entryName = found.longName;
-    if (entryName[0] == '\0') break;
-    if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0) continue;
-    // Children whose path would not fit a path buffer are out of reach (this
-    // also bounds the depth of the walk through looping links).
-    char child[kPathBufferSize];
-    if (!JoinPath(folder, entryName, child)) continue;
-    if (EqualIgnoringCase(entryName, name)) {
-      Sys().RemoveFile(child);
-    } else {
-      DeleteNamedFiles(child, name);
-    }
-  } while (Sys().ListNext(listing, &found));
-  Sys().ListClose(listing);
 }
 
 bool IsForeignDriverFolder(const char* path) {

@@ -28,7 +28,7 @@ namespace inst {
 struct ExtractOptions {
   bool CollectPaths;    // every written file's path goes to the front of g_install.InstalledFiles
   bool MergeRecord;     // merge install.ini before and after (MergeInstallRecordBefore/After)
-  uint32_t PurgeMask;   // bit i: delete same-named files under DestFolders[i] before writing
+  uint32_t PurgeMask;   // bit i: delete older same-named files under DestFolders[i] (archive/purge.h)
   bool KeepNewer;       // leave an existing file whose time is later than the entry's
   bool DriverFolderFilter;  // skip driver folders of other Windows releases unless they exist
   // Tools only (null in the installer): told of every entry once its checks
@@ -39,11 +39,6 @@ struct ExtractOptions {
 // Installs the whole distribution described by g_install.Header; returns
 // kPageNext (every failure ends the process).
 int ExtractFiles(const ExtractOptions& options);
-
-// Deletes every file named name (ignoring case) anywhere under folder. Folders
-// of that name, read-only files and failures are left alone; a folder marked
-// both system and hidden is not searched.
-void DeleteNamedFiles(const char* folder, const char* name);
 
 // True when path ends in "...\drivers\<V>" and V names the driver folder of a
 // Windows release other than the running one. False when the running release

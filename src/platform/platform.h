@@ -44,6 +44,7 @@ enum : uint32_t {
   kAttrArchive = 0x20,
   kAttrNormal = 0x80,
   kAttrTemporary = 0x100,
+  kAttrReparsePoint = 0x400,  // a link, junction or mount point: never walked into nor deleted through
   kAttrCompressed = 0x800,
 };
 
@@ -60,7 +61,7 @@ enum : unsigned {
 
 // One entry of a folder listing (winsvc).
 struct FoundFile {
-  uint32_t attributes;  // Windows attribute bits
+  uint32_t attributes;  // Windows attribute bits; a link carries kAttrReparsePoint
   uint16_t dosDate;     // last write, local time: years since 1980 << 9 | month << 5 | day
   uint16_t dosTime;     // hours << 11 | minutes << 5 | seconds / 2
   uint64_t size;
@@ -239,6 +240,23 @@ struct Platform {
   // folder or link of that name), so an existing file is never truncated and
   // no link is followed; null on failure, with the last error set.
   PlatformFile* (*CreateNew)(const char* path);
+
+  // --- the pace of long work: milliseconds from an arbitrary start,
+  // wrapping at 2^32 (compare differences only).
+  uint32_t (*TickCount)();
+  // --- a file open for writing stamped before it is closed, so that no
+  // further path lookup is needed: last-access and last-write time (closing
+  // keeps them), and the read-only attribute (the open handle stays
+  // writable). False on failure, or where the system cannot do it by
+  // handle; the caller then falls back to the path.
+  bool (*SetOpenFileTimes)(PlatformFile* file, int64_t seconds);
+  bool (*SetOpenFileReadOnly)(PlatformFile* file);
+  // --- the purge: deletes the file at path only when it is no link and is
+  // not reached through one (some systems list a link to a file as a plain
+  // file, and deleting it there deletes what it points to). As RemoveFile
+  // otherwise: a read-only file or a folder stays. False when nothing was
+  // deleted.
+  bool (*RemoveUnlinkedFile)(const char* path);
 
   // --- a step's notice: a modeless message page (template INSTALLFILES,
   // Back/Next and Cancel) with a text, shown while a step works without

@@ -154,6 +154,15 @@ bool RemoveFile(const char* path) {
   return unlink(HostPath(path).c_str()) == 0;
 }
 
+bool RemoveUnlinkedFile(const char* path) {
+  struct stat info;
+  if (lstat(HostPath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    errno = ELOOP;
+    return false;
+  }
+  return RemoveFile(path);
+}
+
 PlatformFile* OpenAppend(const char* path) {
   return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "ab"));
 }
@@ -180,6 +189,29 @@ bool SetFileTimes(const char* path, int64_t seconds) {
   times[0].tv_nsec = 0;
   times[1] = times[0];
   return utimensat(AT_FDCWD, HostPath(path).c_str(), times, 0) == 0;
+}
+
+uint32_t TickCount() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+// The stream's buffered bytes go out first: a later write would move the time.
+bool SetOpenFileTimes(PlatformFile* file, int64_t seconds) {
+  if (std::fflush(AsStream(file)) != 0) return false;
+  timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  return futimens(fileno(AsStream(file)), times) == 0;
+}
+
+bool SetOpenFileReadOnly(PlatformFile* file) {
+  const int fd = fileno(AsStream(file));
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  return fchmod(fd, info.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Only letters mapped to an existing host folder are drives here, and they
@@ -277,6 +309,11 @@ const Platform kPosixPlatform = {
 
     .OpenCapturedOutput = nullptr,
     .CreateNew = CreateNew,
+
+    .TickCount = TickCount,
+    .SetOpenFileTimes = SetOpenFileTimes,
+    .SetOpenFileReadOnly = SetOpenFileReadOnly,
+    .RemoveUnlinkedFile = RemoveUnlinkedFile,
     .NoticeBegin = nullptr,
     .NoticeEnd = nullptr,
 };

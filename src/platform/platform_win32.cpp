@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/shell_backend.h"
@@ -128,6 +129,90 @@ bool SetFileTimes(const char* path, int64_t seconds) {
   return done != 0;
 }
 
+uint32_t TickCount() { return GetTickCount(); }
+
+bool SetOpenFileTimes(PlatformFile* file, int64_t seconds) {
+  const uint64_t units = static_cast<uint64_t>((seconds + kSecondsFrom1601To1970) * kFileTimeUnitsPerSecond);
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(units >> 32);
+  return SetFileTime(AsHandle(file), nullptr, &time, &time) != 0;
+}
+
+// SetFileInformationByHandle came with Vista; before it the attribute can
+// only be set by path, which the caller then does. The record is the
+// system's FILE_BASIC_INFO (times of 0 are left as they are), declared here
+// because older headers lack it.
+struct BasicFileInfo {
+  LARGE_INTEGER creationTime;
+  LARGE_INTEGER lastAccessTime;
+  LARGE_INTEGER lastWriteTime;
+  LARGE_INTEGER changeTime;
+  DWORD fileAttributes;
+};
+constexpr int kFileBasicInfoClass = 0;
+using SetInfoByHandle = BOOL(WINAPI*)(HANDLE, int, void*, DWORD);
+
+bool SetOpenFileReadOnly(PlatformFile* file) {
+  static const auto setInfo = reinterpret_cast<SetInfoByHandle>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  BY_HANDLE_FILE_INFORMATION current;
+  if (setInfo == nullptr || !GetFileInformationByHandle(AsHandle(file), &current)) return false;
+  BasicFileInfo info{};
+  info.fileAttributes = (current.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | FILE_ATTRIBUTE_READONLY;
+  return setInfo(AsHandle(file), kFileBasicInfoClass, &info, sizeof info) != 0;
+}
+
+// The final path of what path names, links resolved, into buffer (kShellPathSize
+// bytes); false when it cannot be had. GetFinalPathNameByHandleA came with
+// Vista, and with it links to files: before it, *available is false.
+using FinalPathByHandle = DWORD(WINAPI*)(HANDLE, char*, DWORD, DWORD);
+
+bool FinalPath(const char* path, char* buffer, bool* available) {
+  static const auto finalPath = reinterpret_cast<FinalPathByHandle>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+  *available = finalPath != nullptr;
+  if (finalPath == nullptr) return false;
+  HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD length = finalPath(handle, buffer, kShellPathSize, 0);
+  CloseHandle(handle);
+  return length > 0 && length < kShellPathSize;
+}
+
+// A link is known by its attribute; where a system lists a link to a file as
+// a plain file, by its final path, which must lie in the final path of the
+// folder it was listed in.
+bool RemoveUnlinkedFile(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') name = p + 1;
+  }
+  char folder[kShellPathSize];
+  const size_t folderLength = static_cast<size_t>(name - path);
+  if (folderLength == 0 || folderLength >= sizeof folder) return false;
+  std::memcpy(folder, path, folderLength);
+  folder[folderLength] = '\0';
+  char finalFile[kShellPathSize];
+  char finalFolder[kShellPathSize];
+  bool available = false;
+  if (FinalPath(path, finalFile, &available)) {
+    if (!FinalPath(folder, finalFolder, &available)) return false;
+    const size_t length = std::strlen(finalFolder);
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, finalFile, static_cast<int>(length), finalFolder,
+                       static_cast<int>(length)) != CSTR_EQUAL) {
+      return false;
+    }
+    if (finalFile[length] != '\\' || std::strchr(finalFile + length + 1, '\\') != nullptr) return false;
+  } else if (available) {
+    return false;
+  }
+  return DeleteFileA(path) != 0;
+}
+
 unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
 
 bool MoveReplacing(const char* from, const char* to) {
@@ -214,6 +299,11 @@ const Platform kWin32Platform = {
 
     .OpenCapturedOutput = nullptr,
     .CreateNew = CreateNew,
+
+    .TickCount = TickCount,
+    .SetOpenFileTimes = SetOpenFileTimes,
+    .SetOpenFileReadOnly = SetOpenFileReadOnly,
+    .RemoveUnlinkedFile = RemoveUnlinkedFile,
     // a step's notice: only stubs with the optional steps (Win32PlatformWithSteps)
     .NoticeBegin = nullptr,
     .NoticeEnd = nullptr,

@@ -1,7 +1,8 @@
 // The POSIX backend's Windows facts, folder listings, current folder and free
 // space. There is no Windows here: the facts stay empty (no release holds)
 // and nobody has administrator rights. Paths have '\' turned into '/';
-// attributes are made as the backend's QueryAttributes makes them.
+// attributes are made as the backend's QueryAttributes makes them, and a
+// listed symbolic link carries the reparse-point bit.
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -58,8 +59,12 @@ bool ReadMatching(PlatformFind* find, FoundFile* found) {
   while (struct dirent* entry = readdir(find->folder)) {
     if (!NameMatches(find->namePattern, entry->d_name)) continue;
     std::string full = find->folderPath + entry->d_name;
+    // A symbolic link is listed as Windows lists one: with the attributes of
+    // what it points to and the reparse-point bit.
     struct stat info;
-    if (stat(full.c_str(), &info) != 0) continue;  // a dangling link is no entry
+    if (lstat(full.c_str(), &info) != 0) continue;
+    const bool link = S_ISLNK(info.st_mode);
+    if (link && stat(full.c_str(), &info) != 0) continue;  // a dangling link is no entry
     *found = FoundFile{};
     if (S_ISDIR(info.st_mode)) {
       found->attributes = kAttrDirectory;
@@ -67,6 +72,7 @@ bool ReadMatching(PlatformFind* find, FoundFile* found) {
       found->attributes = kAttrArchive | ((info.st_mode & S_IWUSR) ? 0u : kAttrReadOnly);
       if (!S_ISREG(info.st_mode)) found->attributes |= kAttrSystem;  // devices, pipes, sockets
     }
+    if (link) found->attributes |= kAttrReparsePoint;
     PackLocalTime(info.st_mtime, &found->dosDate, &found->dosTime);
     found->size = static_cast<uint64_t>(info.st_size);
     std::strncpy(found->longName, entry->d_name, sizeof found->longName - 1);

@@ -214,6 +214,8 @@ case_given_installer() {
 . "$here/pages.sh"
 # shellcheck source=tests/e2e/sample_cases.sh
 . "$here/sample_cases.sh"
+# shellcheck source=tests/e2e/purge_cases.sh
+. "$here/purge_cases.sh"
 # shellcheck source=tests/e2e/demo_cases.sh
 . "$here/demo_cases.sh"
 

@@ -137,6 +137,14 @@ size_t Write(inst::PlatformFile* file, const void*, size_t bytes) {
 }
 bool Seek(inst::PlatformFile*, uint64_t) { return false; }
 bool Close(inst::PlatformFile*) { return true; }
+bool SetOpenFileTimes(inst::PlatformFile* file, int64_t) {
+  if (file != kWrittenFile) std::abort();
+  return true;
+}
+bool SetOpenFileReadOnly(inst::PlatformFile* file) {
+  if (file != kWrittenFile) std::abort();
+  return true;
+}
 const char kSubfolder[] = "C:\\dest\\sdk\\sub";
 
 int32_t QueryAttributes(const char* path) {
@@ -175,6 +183,7 @@ bool QueryAdministrator() { return false; }
 }  // namespace
 // A listing of the model destination: its files and folders under pattern's folder.
 struct inst::PlatformFind {
+  std::string folder;
   std::vector<std::string> names;
   size_t next;
 };
@@ -182,14 +191,17 @@ namespace {
 bool ListNext(inst::PlatformFind* find, inst::FoundFile* found) {
   if (find->next >= find->names.size()) return false;
   *found = inst::FoundFile{};
-  std::snprintf(found->longName, sizeof found->longName, "%s", find->names[find->next++].c_str());
+  const std::string& name = find->names[find->next++];
+  const int32_t attributes = QueryAttributes((find->folder + "\\" + name).c_str());
+  found->attributes = attributes == -1 ? 0u : static_cast<uint32_t>(attributes);
+  std::snprintf(found->longName, sizeof found->longName, "%s", name.c_str());
   return true;
 }
 inst::PlatformFind* ListFirst(const char* pattern, inst::FoundFile* found) {
   std::string folder(pattern);
   if (folder.size() < 4 || folder.compare(folder.size() - 4, 4, "\\*.*") != 0) return nullptr;
   folder.resize(folder.size() - 4);
-  auto* find = new inst::PlatformFind{{".", ".."}, 0};
+  auto* find = new inst::PlatformFind{folder, {".", ".."}, 0};
   if (folder == kFolders[0]) find->names.push_back("sub");
   for (const std::string& file : g_existing) {
     if (file.size() > folder.size() + 1 && file.compare(0, folder.size(), folder) == 0 &&
@@ -255,6 +267,8 @@ inst::Platform MakeTable() {
   table.ProgressEnd = nullptr;
   table.GetWriteTime = GetWriteTime;
   table.SetFileTimes = SetFileTimes;
+  table.SetOpenFileTimes = SetOpenFileTimes;
+  table.SetOpenFileReadOnly = SetOpenFileReadOnly;
   table.MoveReplacing = MoveReplacing;
   return table;
 }

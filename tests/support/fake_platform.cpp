@@ -61,6 +61,13 @@ void QueryWindowsFacts(inst::WindowsFacts* facts) {
 
 bool QueryAdministrator() { return FakePlatform::Current().administrator; }
 
+uint32_t TickCount() {
+  FakePlatform& fake = FakePlatform::Current();
+  const uint32_t now = fake.ticks;
+  fake.ticks += fake.tickStep;
+  return now;
+}
+
 void ProgressBegin(const char* caption) { FakePlatform::Current().progressCaptions.push_back(caption); }
 void ProgressFile(const char* name) { FakePlatform::Current().progressFiles.push_back(name); }
 void ProgressCount(int permille) { FakePlatform::Current().countBar.push_back(permille); }
@@ -365,6 +372,7 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.Write = Write;
   table.Close = Close;
 
+  table.TickCount = TickCount;
   table.ProgressBegin = ProgressBegin;
   table.ProgressFile = ProgressFile;
   table.ProgressCount = ProgressCount;

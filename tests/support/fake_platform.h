@@ -70,6 +70,10 @@ class FakePlatform {
   std::string systemMessage;        // FormatSystemMessage's text for any code; empty: none
   int allocationsLeft = -1;         // refuse allocations once this reaches 0; -1 never
   std::vector<unsigned> sleeps;     // every SleepMs, in milliseconds
+  // TickCount answers ticks and then moves it on by tickStep (a clock that
+  // runs tickStep milliseconds per question; 0: time stands still).
+  uint32_t ticks = 0;
+  uint32_t tickStep = 0;
 
   // winsvc: the Windows to pretend to be (zero: nothing could be gathered),
   // how often the facts were asked for, and the answer about rights. The

@@ -976,6 +976,26 @@ def case_init(tmp):
     check("exists already" in err, err)
 
 
+def case_purged_repeats(tmp):
+    """A file name twice in the purged folder 0: a warning from build and verify, exit 0."""
+    root = os.path.join(tmp, "sdk")
+    write(f"{root}/bin/hello.exe", b"first")
+    write(f"{root}/bin/x86/HELLO.exe", b"second")
+    write(f"{root}/bin/other.exe", b"other")
+    dll = os.path.join(tmp, "dll")
+    write(f"{dll}/hello.exe", b"folder 1 is not purged")
+    out = os.path.join(tmp, "setup.exe")
+    _, err = build(tmp, out, {0: root, 1: dll})
+    warnings = [line for line in err.splitlines() if "warning" in line]
+    check(len(warnings) == 1 and "bin/x86/HELLO.exe" in warnings[0] and "bin/hello.exe" in warnings[0]
+          and "folder 0" in warnings[0], err)
+    _, err = run("verify", out)
+    warnings = [line for line in err.splitlines() if "warning" in line]
+    check(len(warnings) == 1 and "bin\\x86\\HELLO.exe" in warnings[0], err)
+    _, err = run("verify", "-q", out)
+    check(err == "", err)
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":

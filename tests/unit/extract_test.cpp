@@ -14,6 +14,7 @@
 #include "archive/entry.h"
 #include "archive/extract.h"
 #include "archive/payload_reader.h"
+#include "archive/purge.h"
 #include "format/product_form.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
@@ -657,6 +658,30 @@ TEST_F(Extraction, PurgeDeletesSameNamedFilesInAnyCaseOnlyForMaskedFolders) {
   EXPECT_EQ(Read("sdk/lib/kestownt.dll"), "new");
   EXPECT_EQ(Read("dll/kestownt.dll"), "new dll");
   EXPECT_EQ(Read("dll/sub/kestownt.dll"), "dll folder, deeper");  // folder 1 is not in the mask
+}
+
+TEST_F(Extraction, PurgeKeepsEveryFileThisRunWrote) {
+  dest.Write("sdk/old/hello.exe", "stale");
+  dest.Write("sdk/bin/hello.exe", "replaced");
+  const fixture::Distribution d = fixture::Build({
+      {"bin\\hello.exe", Text("first"), inst::kMethodStored, 0},
+      {"bin\\x86\\hello.exe", Text("second"), inst::kMethodPacked, 0},
+      {"HELLO.EXE", Text("third"), inst::kMethodStored, 0},
+      {"bin\\hello.exe", Text("the last word"), inst::kMethodStored, 0},
+  });
+  Load(d);
+  EXPECT_EQ(Run({false, false, 1, false, false}), "");
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"sdk/", "sdk/HELLO.EXE", "sdk/bin/", "sdk/bin/hello.exe", "sdk/bin/x86/",
+                                              "sdk/bin/x86/hello.exe", "sdk/old/"}));
+  EXPECT_EQ(Read("sdk/bin/hello.exe"), "the last word");
+  EXPECT_EQ(Read("sdk/bin/x86/hello.exe"), "second");
+
+  // A second run replaces its own earlier files, and leaves no stale copy.
+  dest.Write("sdk/old/hello.exe", "stale again");
+  Load(d);
+  EXPECT_EQ(Run({false, false, 1, false, false}), "");
+  EXPECT_FALSE(fs::exists(dest / "sdk/old/hello.exe"));
+  EXPECT_EQ(Read("sdk/HELLO.EXE"), "third");
 }
 
 TEST_F(Extraction, DeleteNamedFilesLeavesSystemHiddenFoldersAndMissingFoldersAlone) {

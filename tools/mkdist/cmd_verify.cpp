@@ -29,7 +29,8 @@ const char kVerifyHelp[] =
     "cannot create, names equal ignoring case or a file where another entry needs a folder,\n"
     "installed paths over 259 characters under the default folders, and names or header texts\n"
     "with bytes that are no character in the code page CP (default 1252). Each is one line\n"
-    "naming the entry; exit status 1.\n"
+    "naming the entry; exit status 1. A file name that a purged folder carries twice is a\n"
+    "warning (exit status 0).\n"
     "\n"
     "An installer that carries a product description (mkdist build --product-file) has it\n"
     "checked too: its entry's checksums, that the installer can read it, that its steps form\n"
@@ -64,13 +65,17 @@ int RunVerify(int argc, char** argv) {
     run.dryRun = true;
     // Names first: the engine models the destination too and would stop at
     // the first clash in the installer's words, without naming the entries.
-    const std::vector<std::string> nameFaults = InstallerNameFaults(run.installer, codePage);
+    std::vector<std::string> warnings;
+    const std::vector<std::string> nameFaults = InstallerNameFaults(run.installer, codePage, &warnings);
     if (!nameFaults.empty()) {
       std::string message;
       for (const std::string& fault : nameFaults) message += (message.empty() ? "" : "\n") + fault;
       Fail(message);
     }
     const uint32_t entries = RunEngine(run);  // ends the process on damage
+    if (!quiet) {
+      for (const std::string& warning : warnings) std::fprintf(stderr, "mkdist verify: warning: %s\n", warning.c_str());
+    }
     if (!quiet) std::printf("%s: %u entries verified\n", Printable(run.installer).c_str(), entries);
     return kExitOk;
   });

@@ -566,6 +566,12 @@ std::vector<PlannedEntry> PlanEntries(const BuildOptions& options, std::vector<s
   const CodePage fallback("1252");
   CheckNames(options.codePage ? *options.codePage : fallback, &plan, &faults);
   if (!faults.empty()) FailWithAll(faults);
+  PurgedNameRepeats repeats(InstallerPurgeMask(options.descriptionForm));
+  for (const PlannedEntry& entry : plan) {
+    if (entry.isDelete) continue;
+    const std::string warning = repeats.Add(entry.folder, entry.name, entry.shown);
+    if (!warning.empty()) warnings->push_back(warning);
+  }
   return plan;
 }
 

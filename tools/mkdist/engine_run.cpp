@@ -286,6 +286,8 @@ bool DryReplaceFile(const char*, const char* to) {
 }
 bool DryGetWriteTime(const char*, int64_t*) { return false; }
 bool DrySetFileTimes(const char*, int64_t) { return true; }
+bool DrySetOpenFileTimes(inst::PlatformFile*, int64_t) { return true; }
+bool DrySetOpenFileReadOnly(inst::PlatformFile*) { return true; }
 inst::PlatformFind* DryListFirst(const char*, inst::FoundFile*) { return nullptr; }
 
 inst::Platform g_engineTable;
@@ -397,6 +399,8 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.MoveReplacing = DryReplaceFile;
     g_engineTable.GetWriteTime = DryGetWriteTime;
     g_engineTable.SetFileTimes = DrySetFileTimes;
+    g_engineTable.SetOpenFileTimes = DrySetOpenFileTimes;
+    g_engineTable.SetOpenFileReadOnly = DrySetOpenFileReadOnly;
     g_engineTable.ListFirst = DryListFirst;
   } else {
     g_roots.clear();

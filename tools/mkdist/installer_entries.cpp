@@ -85,9 +85,11 @@ void ForEachEntry(const std::string& path, const std::function<void(const Opened
   }
 }
 
-std::vector<std::string> InstallerNameFaults(const std::string& path, const CodePage& codePage) {
+std::vector<std::string> InstallerNameFaults(const std::string& path, const CodePage& codePage,
+                                             std::vector<std::string>* warnings) {
   std::vector<std::string> faults;
   EntryCollisions collisions;
+  PurgedNameRepeats repeats(InstallerPurgeMask({}));
   auto onHeader = [&](const OpenedDistribution& opened) {
     const inst::DistributionHeader& h = opened.header;
     const struct {
@@ -123,11 +125,15 @@ std::vector<std::string> InstallerNameFaults(const std::string& path, const Code
     }
     if (fault.empty() && entry.Method != inst::kMethodDelete) {
       fault = collisions.Add(static_cast<int>(entry.FolderIndex), text, Printable(EncodeUtf8(text)));
+      const std::string warning = repeats.Add(static_cast<int>(entry.FolderIndex), raw,
+                                              "entry " + std::to_string(k) + " '" + Printable(raw) + "'");
+      if (warnings != nullptr && !warning.empty()) warnings->push_back(path + ": " + warning);
     }
     if (!fault.empty()) faults.push_back(where + ": " + fault);
   };
   auto onDescription = [&](const Description& description) {
     for (const std::string& fault : ProductFormFaults(description.form, codePage)) faults.push_back(path + ": " + fault);
+    repeats = PurgedNameRepeats(InstallerPurgeMask(description.form));
   };
   try {
     ForEachEntry(path, onHeader, visit, onDescription);

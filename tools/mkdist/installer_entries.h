@@ -41,6 +41,8 @@ class CodePage;
 // ignoring case or as file and folder, installed paths over the limit, bytes
 // with no character. Empty when none. Record-level damage ends the pass
 // quietly (the engine's checks report it in the installer's own words).
-std::vector<std::string> InstallerNameFaults(const std::string& path, const CodePage& codePage);
+// With warnings: what the builder warns of (PurgedNameRepeats) is added there.
+std::vector<std::string> InstallerNameFaults(const std::string& path, const CodePage& codePage,
+                                             std::vector<std::string>* warnings = nullptr);
 
 }  // namespace mkdist

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "format/product_form.h"
+#include "shell/sample_sequence.h"
 #include "tool_common.h"
 
 namespace mkdist {
@@ -273,6 +276,29 @@ std::string Printable(const std::string& text) {
     }
   }
   return out;
+}
+
+uint32_t InstallerPurgeMask(const std::vector<uint8_t>& descriptionForm) {
+  if (descriptionForm.empty()) return inst::kSampleExtractOptions.PurgeMask;
+  auto description = std::make_unique<inst::ProductDescription>();
+  if (inst::DecodeProductForm(descriptionForm.data(), descriptionForm.size(), description.get()) !=
+      inst::ProductFormResult::kOk) {
+    return 0;  // the form's faults are reported on their own
+  }
+  return description->purgeMask;
+}
+
+std::string PurgedNameRepeats::Add(int folder, const std::string& name, const std::string& shown) {
+  if (folder < 0 || folder >= 32 || ((purgeMask_ >> folder) & 1u) == 0) return "";
+  const size_t slash = name.find_last_of("\\/");
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  for (char& c : base) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  auto [first, fresh] = seen_.emplace(std::make_pair(folder, base), shown);
+  if (fresh) return "";
+  return shown + ": the file name is carried already by " + first->second + " in folder " + std::to_string(folder) +
+         ", which the installer purges of older copies of each name before writing it (both are installed)";
 }
 
 }  // namespace mkdist

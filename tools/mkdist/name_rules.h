@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace mkdist {
 
@@ -71,6 +72,27 @@ class EntryCollisions {
   using Key = std::pair<int, std::string>;  // folder, folded name in UTF-8
   std::map<Key, std::string> files_;
   std::map<Key, std::string> folders_;  // a folder some entry needs -> that entry
+};
+
+// The installer purges the destination folders whose bit its sequence sets:
+// before an entry of such a folder is written, older files of the same name
+// anywhere in that folder's tree are deleted. It keeps the files it wrote
+// itself, but a packager should know when one purged folder carries a file
+// name twice: the same name ignoring ASCII letter case, as the installer
+// compares.
+// The mask of an installer with the product description form (its own), or
+// with none (an empty form: the sample sequence's, folder 0).
+uint32_t InstallerPurgeMask(const std::vector<uint8_t>& descriptionForm);
+class PurgedNameRepeats {
+ public:
+  explicit PurgedNameRepeats(uint32_t purgeMask) : purgeMask_(purgeMask) {}
+  // Adds a file entry (name in record form); returns the warning ("" when
+  // none). shown: the entry as messages name it.
+  std::string Add(int folder, const std::string& name, const std::string& shown);
+
+ private:
+  uint32_t purgeMask_;
+  std::map<std::pair<int, std::string>, std::string> seen_;  // folder, folded file name -> first entry
 };
 
 // A name or text for a terminal or a log: control characters, DEL and bytes
