@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The main job: builds everything, packs the sample KESTO SDK into installers
 # (i686 product and x86_64 for Wine), verifies them with mkdist, and runs the
-# x86_64 installer under Wine in a fresh prefix through the typical
-# installation to "Install complete.", keeping a screenshot of every page.
+# product, the i686 installer, under 32-bit Wine (scripts/setup-wine32.sh) in
+# a fresh prefix through the typical installation to "Install complete.",
+# keeping a screenshot of every page. Without the 32-bit route (no network
+# to the archive) the x86_64 installer stands in, and the job says so.
 # The demo product's installers (samples/demo/make-demo.sh) land in out/demo.
 # Everything it makes lands in out/ (or the folder given as $1).
 set -euo pipefail
@@ -13,6 +15,7 @@ out=$(cd "$out" && pwd)
 cd "$root"
 
 scripts/setup-deps.sh
+scripts/setup-wine32.sh || echo "main job: the 32-bit route could not be set up" >&2
 scripts/build-all.sh
 
 mkdist=build/native/bin/mkdist

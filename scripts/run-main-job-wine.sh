@@ -6,11 +6,13 @@
 #
 #   run-main-job-wine.sh SAMPLE_DIR ARTIFACTS_DIR
 #
-# SAMPLE_DIR is what samples/kesto-sdk/build.sh wrote (setup64.exe, sdk/,
-# dll/). ARTIFACTS_DIR receives a screenshot of every page
-# (default_run-NN-PAGE.png, the page alone in .page.png) and the logs. Needs
-# the win64 build (stub and robot) and the native build
-# (make_fixture_installer).
+# The installer is the product, the i686 setup.exe, in a 32-bit prefix when
+# the 32-bit route is set up (scripts/setup-wine32.sh); otherwise the x86_64
+# setup64.exe stands in for it under the host's Wine. SAMPLE_DIR is what
+# samples/kesto-sdk/build.sh wrote (setup.exe, setup64.exe, sdk/, dll/).
+# ARTIFACTS_DIR receives a screenshot of every page (default_run-NN-PAGE.png,
+# the page alone in .page.png) and the logs. Needs the win32 or win64 build
+# (stub and robot) and the native build (make_fixture_installer).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ne 2 ]; then
@@ -22,8 +24,17 @@ mkdir -p "$2"
 artifacts=$(cd "$2" && pwd)
 rm -f "$artifacts"/*.png "$artifacts"/*.log
 
-"$root/tests/e2e/cases.sh" --stub "$root/build/win64/bin/setup.exe" \
-  --robot "$root/build/win64/bin/robot.exe" \
+if [ -f "${E2E_WINE32_DIR:-$root/build/wine32}/ready" ]; then
+  export E2E_ROUTE=win32
+  build=$root/build/win32
+  echo "main job: the i686 installer (setup.exe) in a 32-bit prefix"
+else
+  export E2E_ROUTE=win64
+  build=$root/build/win64
+  echo "main job: no 32-bit route (scripts/setup-wine32.sh); the x86_64 installer (setup64.exe) stands in"
+fi
+"$root/tests/e2e/cases.sh" --stub "$build/bin/setup.exe" \
+  --robot "$build/bin/robot.exe" \
   --fixture-tool "$root/build/native/bin/make_fixture_installer" \
   --artifacts "$artifacts" --sample "$sample" --licence "$root/resources/license.txt" default_run
 echo "pages:"

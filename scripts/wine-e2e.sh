@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The end-to-end harness: runs the x86_64 installer stub under Wine on a
-# private X server and drives it with the robot (tests/e2e/robot).
+# The end-to-end harness: runs an installer stub under Wine on a private X
+# server and drives it with the robot (tests/e2e/robot): the x86_64 stub in a
+# 64-bit prefix, or the i686 stub, the product, in a 32-bit one (E2E_ROUTE).
 #
 # As a library (source it; every function returns non-zero on failure):
 #   e2e_start                 fresh temp folder, Xvfb on a free display, fresh
@@ -19,6 +20,8 @@
 #   e2e_click_ok              presses OK in the message box
 #   e2e_cancel_installation NAME  Cancel on the page, Yes to "Terminate installation?"
 #   e2e_screenshot NAME       the whole screen into $E2E_ARTIFACTS/NAME.png
+#   e2e_windows_version EXE VERSION  the Windows release that Wine presents to
+#                             the program named EXE (win95 ... win10, nt40, ...)
 #   e2e_wait_stub_exit [SECS] waits for the stub; E2E_STUB_EXIT; fails on timeout
 #   e2e_end_case              ends every program of the prefix (between cases)
 #   e2e_stop                  wineserver -k, kill Xvfb, remove the temp folder
@@ -30,8 +33,23 @@
 # Settings (environment): E2E_ROBOT (robot.exe), E2E_ARTIFACTS (screenshots
 # and logs; default: the temp folder), E2E_SCREEN (default 1024x768x24),
 # E2E_KEEP=1 keeps the temp folder.
+# E2E_ROUTE: win64 (default: the host's 64-bit Wine, for the x86_64 stub) or
+# win32 (a pure 32-bit prefix for the i686 stub: the 32-bit Wine that
+# scripts/setup-wine32.sh made in E2E_WINE32_DIR, default build/wine32, run
+# under emulation). E2E_WAIT_FACTOR multiplies every wait of the harness and
+# of the cases (the robot's --timeout, the bound of a robot call, the wait for
+# the stub's exit); default 1, and 5 on the win32 route. `start` keeps the
+# route and the factor in its state file.
 
 E2E_SCREEN=${E2E_SCREEN:-1024x768x24}
+E2E_ROUTE=${E2E_ROUTE:-win64}
+E2E_WINE32_DIR=${E2E_WINE32_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wine32}
+if [ -z "${E2E_WAIT_FACTOR:-}" ]; then
+  if [ "$E2E_ROUTE" = win32 ]; then E2E_WAIT_FACTOR=5; else E2E_WAIT_FACTOR=1; fi
+fi
+
+# SECONDS times the wait factor (whole seconds).
+e2e_scaled() { printf '%s' "$(($1 * E2E_WAIT_FACTOR))"; }
 
 e2e_log() { printf 'e2e: %s\n' "$*" >&2; }
 e2e_fail() {
@@ -41,6 +59,16 @@ e2e_fail() {
 
 e2e_require_tools() {
   local tool missing=0
+  case $E2E_ROUTE in
+    win64) ;;
+    win32)
+      if [ ! -f "$E2E_WINE32_DIR/ready" ] || [ ! -x "$E2E_WINE32_DIR/bin/wine" ]; then
+        e2e_log "the 32-bit route is not set up in $E2E_WINE32_DIR (scripts/setup-wine32.sh)"
+        return 1
+      fi
+      ;;
+    *) e2e_log "unknown route E2E_ROUTE=$E2E_ROUTE (win64 or win32)"; return 1 ;;
+  esac
   for tool in wine wineserver wineboot Xvfb import xdpyinfo; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       e2e_log "missing tool: $tool (see scripts/apt-packages.txt)"
@@ -58,7 +86,13 @@ e2e_require_tools() {
 # The variables every Wine call of this environment needs.
 e2e_export_env() {
   export WINEPREFIX="$E2E_DIR/prefix"
-  export WINEARCH=win64
+  if [ "$E2E_ROUTE" = win32 ]; then
+    # The route's wine, wineserver and wineboot come first.
+    case ":$PATH:" in *":$E2E_WINE32_DIR/bin:"*) ;; *) export PATH="$E2E_WINE32_DIR/bin:$PATH" ;; esac
+    export WINEARCH=win32
+  else
+    export WINEARCH=win64
+  fi
   export WINEDEBUG=-all
   # No Mono or Gecko prompts; no menu entries or file associations on the host.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -68,7 +102,7 @@ e2e_export_env() {
   export XDG_CONFIG_HOME="$E2E_DIR/home/.config" XDG_DATA_HOME="$E2E_DIR/home/.local/share"
   export XDG_CACHE_HOME="$E2E_DIR/home/.cache"
   unset WAYLAND_DISPLAY XAUTHORITY
-  export E2E_DIR E2E_DISPLAY E2E_XVFB_PID E2E_ARTIFACTS
+  export E2E_DIR E2E_DISPLAY E2E_XVFB_PID E2E_ARTIFACTS E2E_ROUTE E2E_WAIT_FACTOR E2E_WINE32_DIR
 }
 
 # Starts Xvfb on a display it chooses itself (-displayfd), so parallel runs
@@ -113,8 +147,12 @@ e2e_start() {
   # the screenshots show them.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f \
     </dev/null >>"$E2E_DIR/wineboot.log" 2>&1 || e2e_log "could not turn off window decorations"
+  # Unmanaged windows: with no window manager to answer, Wine otherwise waits
+  # 2 s for one whenever a window is hidden (every page change).
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    </dev/null >>"$E2E_DIR/wineboot.log" 2>&1 || e2e_log "could not turn off managed windows"
   wineserver -w
-  e2e_log "prefix $WINEPREFIX ready in $((SECONDS - started)) s on display :$E2E_DISPLAY"
+  e2e_log "$E2E_ROUTE prefix $WINEPREFIX ready in $((SECONDS - started)) s on display :$E2E_DISPLAY (waits x$E2E_WAIT_FACTOR)"
 }
 
 e2e_start_owned() {
@@ -128,7 +166,7 @@ e2e_stop() {
   e2e_robot_unserve
   if [ -d "$E2E_DIR/prefix" ]; then
     WINEPREFIX="$E2E_DIR/prefix" wineserver -k >/dev/null 2>&1
-    WINEPREFIX="$E2E_DIR/prefix" timeout 20 wineserver -w >/dev/null 2>&1
+    WINEPREFIX="$E2E_DIR/prefix" timeout "$(e2e_scaled 20)" wineserver -w >/dev/null 2>&1
   fi
   if [ -n "${E2E_XVFB_PID:-}" ] && kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
     kill "$E2E_XVFB_PID" 2>/dev/null
@@ -152,6 +190,9 @@ e2e_write_state() {
 E2E_DIR='$E2E_DIR'
 E2E_DISPLAY='$E2E_DISPLAY'
 E2E_XVFB_PID='$E2E_XVFB_PID'
+E2E_ROUTE='$E2E_ROUTE'
+E2E_WAIT_FACTOR='$E2E_WAIT_FACTOR'
+E2E_WINE32_DIR='$E2E_WINE32_DIR'
 EOF
 }
 
@@ -201,6 +242,15 @@ e2e_robot() {
     e2e_fail "no robot (E2E_ROBOT=${E2E_ROBOT:-})"
     return 1
   fi
+  # Every --timeout given to the robot is scaled by the wait factor.
+  local args=() arg scale=0
+  for arg in "$@"; do
+    if [ "$scale" = 1 ] && [[ "$arg" =~ ^[0-9]+$ ]]; then arg=$((arg * E2E_WAIT_FACTOR)); fi
+    scale=0
+    [ "$arg" = --timeout ] && scale=1
+    args+=("$arg")
+  done
+  set -- "${args[@]}"
   if [ -n "${E2E_ROBOT_FD:-}" ]; then
     e2e_robot_ask "$@"
     return
@@ -212,7 +262,7 @@ e2e_robot() {
   # while another acts.
   local out status
   out=$(mktemp "$E2E_DIR/robot.XXXXXX") || return 1
-  timeout 90 wine "$E2E_ROBOT" "$@" </dev/null >"$out" 2>>"$E2E_DIR/robot.err"
+  timeout "$(e2e_scaled 90)" wine "$E2E_ROBOT" "$@" </dev/null >"$out" 2>>"$E2E_DIR/robot.err"
   status=$?
   cat "$out"
   rm -f "$out"
@@ -260,7 +310,7 @@ e2e_robot_ask() {
   done
   printf '%s\n' "$line" >&"$E2E_ROBOT_FD" || { e2e_fail "the robot does not listen"; return 1; }
   # Every command ends within its own time limit; 90 s bounds a hung robot.
-  for _ in $(seq 1 1800); do
+  for _ in $(seq 1 $((1800 * E2E_WAIT_FACTOR))); do
     answer=$(tail -c +"$((start + 1))" "$E2E_ROBOT_OUT")
     if [[ "$answer" == *$'\n'"END status="* || "$answer" == "END status="* ]]; then
       status=$(printf '%s\n' "$answer" | sed -n 's/^END status=\([0-9]*\)$/\1/p' | tail -1)
@@ -312,6 +362,11 @@ e2e_cancel_installation() {
   printf '%s\n' "$out" | grep -q '^CLICKED ' || { e2e_fail "could not press Yes"; return 1; }
 }
 
+e2e_windows_version() {
+  wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$1" /v Version /t REG_SZ /d "$2" /f \
+    </dev/null >/dev/null 2>&1 || e2e_fail "could not set Windows version $2 for $1"
+}
+
 e2e_screenshot() {
   local file="$E2E_ARTIFACTS/$1.png"
   if import -display "$DISPLAY" -window root "$file" 2>>"$E2E_DIR/import.err"; then
@@ -323,7 +378,8 @@ e2e_screenshot() {
 
 # Waits for the stub to end and keeps its exit code in E2E_STUB_EXIT.
 e2e_wait_stub_exit() {
-  local limit=${1:-30} start=$SECONDS
+  local limit start=$SECONDS
+  limit=$(e2e_scaled "${1:-30}")
   while e2e_stub_running; do
     if ((SECONDS - start >= limit)); then
       e2e_fail "the installer (pid $E2E_STUB_PID) still runs after ${limit} s"
@@ -343,7 +399,7 @@ e2e_end_case() {
     kill "$E2E_STUB_PID" 2>/dev/null
   fi
   wineserver -k >/dev/null 2>&1
-  timeout 20 wineserver -w >/dev/null 2>&1
+  timeout "$(e2e_scaled 20)" wineserver -w >/dev/null 2>&1
   E2E_STUB_PID=
   return 0
 }

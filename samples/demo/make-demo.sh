@@ -12,7 +12,8 @@
 #   OUTDIR/setup-demo-sp.exe, setup-demo-sp64.exe
 #                         the service pack: no Java runtime carried (an empty
 #                         JavaRuntimeText), so the Java page always asks
-# make-demo.sh --repack OUTDIR packs OUTDIR/tree again (after it was changed).
+# make-demo.sh --repack OUTDIR packs OUTDIR/tree again (after it was changed),
+# with the Java runtime DEMO_JAVA (default JRE1.6) in setup-demo[64].exe.
 # The programs default to this source tree's builds; override with
 #   MKDIST=path/to/mkdist  BUILD32=build/win32  BUILD64=build/win64
 # The stub's driver list vouches for the devcon copies of its own build:
@@ -106,7 +107,7 @@ if [ "$repack" = 1 ]; then
     4c01) stub=$build32/bin/setup-demo.exe suffix='' ;;
     *) stub=$build64/bin/setup-demo.exe suffix=64 ;;
   esac
-  pack "$out/setup-demo$suffix.exe" "$stub" JRE1.6
+  pack "$out/setup-demo$suffix.exe" "$stub" "${DEMO_JAVA:-JRE1.6}"
   pack "$out/setup-demo-sp$suffix.exe" "$stub" '' --no-jre
   exit 0
 fi

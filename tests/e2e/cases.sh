@@ -10,9 +10,10 @@
 # and remove it at the end. Screenshots and logs go to DIR as CASE-STATE.png.
 # Cases: nothing_attached, damaged_header, valid_distribution, and
 # given_installer (the installer named by E2E_INSTALLER); with --sample (the
-# folder that samples/kesto-sdk/build.sh wrote: setup64.exe, sdk/, dll/) the
+# folder that samples/kesto-sdk/build.sh wrote: setup.exe, setup64.exe, sdk/, dll/) the
 # installations of the sample SDK (sample_cases.sh); with --demo (the folder
-# that make_demo_fixtures.sh wrote) those of the demo product (demo_cases.sh).
+# that make_demo_fixtures.sh wrote) those of the demo product (demo_cases.sh)
+# and, for the i686 stub, the Windows releases (release_cases.sh).
 # shellcheck disable=SC2317  # the case functions are called by name
 set -u
 
@@ -40,7 +41,7 @@ done
 [ ${#cases[@]} -gt 0 ] || { echo "cases.sh: no case named" >&2; exit 2; }
 
 # Missing pieces are failures, never a silent pass.
-for pair in "installer stub (preset win64):$stub" "robot (preset win64):$E2E_ROBOT" \
+for pair in "installer stub ($E2E_ROUTE):$stub" "robot ($E2E_ROUTE):$E2E_ROBOT" \
   "fixture tool:$fixture_tool"; do
   file=${pair#*:}
   if [ -z "$file" ] || [ ! -f "$file" ]; then
@@ -218,6 +219,8 @@ case_given_installer() {
 . "$here/purge_cases.sh"
 # shellcheck source=tests/e2e/demo_cases.sh
 . "$here/demo_cases.sh"
+# shellcheck source=tests/e2e/release_cases.sh
+. "$here/release_cases.sh"
 
 status=0
 for name in "${cases[@]}"; do

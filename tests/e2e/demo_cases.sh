@@ -48,8 +48,16 @@ folder_confirm_text() { # MIB
 
 # ---------------------------------------------------------------- the prefix
 
-demo_installer() { printf '%s/%s' "$E2E_DEMO" "$1"; }
-demo_folder() { default_sdk_folder; }
+# The cases name the x86_64 installers; a 32-bit prefix runs the i686 ones
+# (setup-demo64.exe -> setup-demo.exe).
+demo_installer() {
+  local name=$1
+  [ "$E2E_ROUTE" = win32 ] && name=${name/64.exe/.exe}
+  printf '%s/%s' "$E2E_DEMO" "$name"
+}
+# DEMO_FOLDER: the program folder the installer proposes, when the running
+# release makes it another than the default (C:\KESTO on the Windows 95 line).
+demo_folder() { if [ -n "${DEMO_FOLDER:-}" ]; then printf '%s' "$DEMO_FOLDER"; else default_sdk_folder; fi; }
 demo_settings_folder() { printf '%s\\DRAV Data' "$(fact documents)"; }
 # The program folder's requirement: folder 0 of the tree, in MiB.
 demo_mib() {
@@ -57,11 +65,13 @@ demo_mib() {
 }
 
 # The running Windows as the driver step names it, and the driver folders the
-# installation keeps (both identifiers of the release).
+# installation keeps (both identifiers of the release); devcon's folder is the
+# one for the machine's processor (a 32-bit prefix is an x86 machine).
+demo_bits() { if [ "$E2E_ROUTE" = win32 ]; then printf 32; else printf 64; fi; }
 demo_windows_name() {
   case $(fact windows) in
-    6.1.*) printf 'Windows 7 64-Bit' ;;
-    10.0.*) printf 'Windows 10 64-Bit' ;;
+    6.1.*) printf 'Windows 7 %s-Bit' "$(demo_bits)" ;;
+    10.0.*) printf 'Windows 10 %s-Bit' "$(demo_bits)" ;;
     *) printf 'unknown' ;;
   esac
 }
@@ -71,7 +81,13 @@ demo_driver_folders() {
     10.0.*) printf 'Win10 Win10x64' ;;
   esac
 }
-demo_driver_folder() { local folders; folders=$(demo_driver_folders); printf '%s' "${folders##* }"; }
+# The driver's INF file: the 32-bit and the 64-bit driver have their own.
+demo_inf() { if [ "$(demo_bits)" = 32 ]; then printf zamodrv2.inf; else printf zamodrv6.inf; fi; }
+demo_driver_folder() {
+  local folders
+  folders=$(demo_driver_folders)
+  if [ "$(demo_bits)" = 32 ]; then printf '%s' "${folders%% *}"; else printf '%s' "${folders##* }"; fi
+}
 
 demo_reset() {
   sample_reset || return 1
@@ -213,8 +229,10 @@ check_box() { # NAME TEXT
   page_press 1
 }
 
-manual_driver_text() {
-  printf '%s' "After installing the SORVI(R) frame grabber and restarting $(demo_windows_name), the Windows' Device Manager will ask for the location of a driver."$'\n\n'"Advise the Device Manager to use folder:"$'\n\n'"  $(demo_folder)\\Drivers\\$(demo_driver_folder)"
+# The manual instructions; by default for the prefix's own Windows.
+manual_driver_text() { # [WINDOWS_NAME FOLDER DRIVER_FOLDER]
+  local name=${1:-$(demo_windows_name)} folder=${2:-$(demo_folder)} driver=${3:-$(demo_driver_folder)}
+  printf '%s' "After installing the SORVI(R) frame grabber and restarting $name, the Windows' Device Manager will ask for the location of a driver."$'\n\n'"Advise the Device Manager to use folder:"$'\n\n'"  $folder\\Drivers\\$driver"
 }
 
 # ---------------------------------------------------------------- runs
@@ -232,8 +250,11 @@ demo_run_to_confirm() { # [existing]
   fi
   check_licence || return 1
   page_press 1 || return 1
-  check_all_users || return 1
-  page_next || return 1
+  # Windows 95 and 98 have no all-users question (DEMO_ALL_USERS=0).
+  if [ "${DEMO_ALL_USERS:-1}" = 1 ]; then
+    check_all_users || return 1
+    page_next || return 1
+  fi
   check_program_folder "$folder" || return 1
   page_next || return 1
   check_settings_folder "$(demo_settings_folder)" || return 1
@@ -414,7 +435,7 @@ case_demo_default_run() {
   check_box earlier-copy-2 "$(earlier_copy_text dravcore.dll "$(fact windows_folder)\\dravcore.dll")" || return 1
   demo_run_to_end Yes Yes || return 1
   check_devcon_log "[C:\\e2e] <find> <$DEMO_BOARD_ID>
-[$folder\\Drivers\\$(demo_driver_folder)] <update> <zamodrv6.inf> <$DEMO_BOARD_REV>" || return 1
+[$folder\\Drivers\\$(demo_driver_folder)] <update> <$(demo_inf)> <$DEMO_BOARD_REV>" || return 1
   check_demo_program_folder || return 1
   check_tree_copy "$folder\\jre" jre || return 1
   check_tree_copy "$(demo_settings_folder)" settings || return 1
@@ -439,7 +460,7 @@ case_demo_restart() {
   page_next || return 1
   demo_run_to_end No No || return 1
   check_devcon_log "[C:\\e2e] <find> <$DEMO_BOARD_ID>
-[$(demo_folder)\\Drivers\\$(demo_driver_folder)] <update> <zamodrv6.inf> <$DEMO_BOARD_REV>" || return 1
+[$(demo_folder)\\Drivers\\$(demo_driver_folder)] <update> <$(demo_inf)> <$DEMO_BOARD_REV>" || return 1
   check_no_desktop_shortcut || return 1
   check_started no
 }
@@ -465,7 +486,7 @@ dp_add-exit 0
   demo_extract with-driver || return 1
   demo_run_to_end No No || return 1
   check_devcon_log "[C:\\e2e] <find> <$DEMO_BOARD_ID>
-[$folder\\Drivers\\$(demo_driver_folder)] <dp_add> <zamodrv6.inf>" || return 1
+[$folder\\Drivers\\$(demo_driver_folder)] <dp_add> <$(demo_inf)>" || return 1
   check_demo_program_folder
 }
 
@@ -491,7 +512,7 @@ case_demo_exit3() {
   page_next || return 1
   demo_run_to_end No No || return 1
   check_devcon_log "[C:\\e2e] <find> <$DEMO_BOARD_ID>
-[$(demo_folder)\\Drivers\\$(demo_driver_folder)] <update> <zamodrv6.inf> <$DEMO_BOARD_REV>"
+[$(demo_folder)\\Drivers\\$(demo_driver_folder)] <update> <$(demo_inf)> <$DEMO_BOARD_REV>"
 }
 
 # A devcon changed after the demo was packed (one byte; same length): the
@@ -521,28 +542,40 @@ TEXT_JAVA_NT_CANCEL="Cancel installation.  I will obtain the DRAV distribution t
 TEXT_JAVA_NOTE="Note: DRAV's included Java technology is installed for its 'private' use.  The existing Java on this system will not be modified or affected."
 TEXT_NT_DRIVER=$'After installing the SORVI(R) frame grabber and restarting Windows NT, run DRAV to install the SORVI(R)frame grabber driver.  Use:\n\tSORVI(R)\n\tSORVI(R)Open/Close\n\tDriver Assistant\n\tInstall SORVI(R) Driver\nand then restart Windows.'
 
-case_demo_java_nt4() {
-  local folder
-  folder=$(demo_folder)
-  demo_reset || return 1
-  plant "$(fact windows_folder)\\javaw.exe" 'not a program'
-  wine reg add 'HKCU\Software\Wine\AppDefaults\setup-nt4.exe' /v Version /t REG_SZ /d nt40 /f \
-    </dev/null >/dev/null 2>&1 || { e2e_fail "could not set the Windows version for setup-nt4.exe"; return 1; }
-  E2E_STUB_NAME=setup-nt4.exe demo_start setup-demo64.exe "$FIND_ONE_BOARD" || return 1
-  demo_run_to_confirm || return 1
-  page_next || return 1
-  page_wait java-newer-runtime JAVASELECT || return 1
-  page_expect_text 130 "$TEXT_JAVA_NT_HEADING" || return 1
-  page_expect_text 104 "$TEXT_JAVA_DUAL_BOOT" || return 1
+# The Java page of a distribution whose runtime does not suit the running
+# Windows (too new for 95, 98, ME and NT 4.0; too old for a newer 32-bit
+# Windows), with javaw.exe on the system: HEADING, the dual-boot option
+# FIRST, W1 second, the cancel option THIRD and the note; the second option
+# is chosen.
+check_java_included() { # NAME HEADING FIRST THIRD
+  page_wait "$1" JAVASELECT || return 1
+  page_expect_text 130 "$2" || return 1
+  page_expect_text 104 "$3" || return 1
   page_expect_text 120 "$TEXT_JAVA_W1" || return 1
-  page_expect_text 128 "$TEXT_JAVA_NT_CANCEL" || return 1
+  page_expect_text 128 "$4" || return 1
   page_expect_text 131 "$TEXT_JAVA_NOTE" || return 1
   page_expect_attr 131 visible 1 || return 1
   local box
   for box in 107 108 109; do page_expect_attr "$box" checked 0 || return 1; done
   page_expect_frame_buttons 0 0 || return 1
   page_press 108 || return 1
-  page_refresh && page_expect_attr 103 enabled 1 || return 1
+  page_refresh && page_expect_attr 103 enabled 1
+}
+
+check_java_newer_runtime() {
+  check_java_included java-newer-runtime "$TEXT_JAVA_NT_HEADING" "$TEXT_JAVA_DUAL_BOOT" "$TEXT_JAVA_NT_CANCEL"
+}
+
+case_demo_java_nt4() {
+  local folder
+  folder=$(demo_folder)
+  demo_reset || return 1
+  plant "$(fact windows_folder)\\javaw.exe" 'not a program'
+  e2e_windows_version setup-nt4.exe nt40 || return 1
+  E2E_STUB_NAME=setup-nt4.exe demo_start setup-demo64.exe "$FIND_ONE_BOARD" || return 1
+  demo_run_to_confirm || return 1
+  page_next || return 1
+  check_java_newer_runtime || return 1
   next_to_progress progress-files "$TEXT_PROGRESS_FILES" || return 1
   check_notice manual-driver-nt "$TEXT_NT_DRIVER" || return 1
   page_next || return 1

@@ -324,6 +324,10 @@ check_drive_list() { # FOLDER
     got_letters="$got_letters$letter"
     [ "$data" = "$(printf '%d' "'$letter")" ] || { e2e_fail "drive $letter: item data $data"; return 1; }
     host=$(host_free_mib "$WINEPREFIX/dosdevices/${letter,,}:/")
+    # The Windows 95 line counts at most 2 GiB less one cluster of 32 KiB
+    # free (DRIVE_FREE_CAP_MIB, set by a case that presents such a release).
+    [ -n "${DRIVE_FREE_CAP_MIB:-}" ] &&
+      host=$(awk -v h="$host" -v c="$DRIVE_FREE_CAP_MIB" 'BEGIN { printf "%.3f", h < c ? h : c }')
     if [ -z "$got" ]; then
       awk -v h="$host" -v t="$SAMPLE_TOTAL_BYTES" 'BEGIN { exit !(h * 1048576 < t) }' ||
         { e2e_fail "drive $letter: Insufficient Space, but the host has $host MiB free"; return 1; }

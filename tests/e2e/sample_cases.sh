@@ -1,5 +1,5 @@
 # The installations of the sample SDK (samples/kesto-sdk/build.sh): the
-# x86_64 installer driven page by page, every page checked against pages.sh,
+# installer of the route's stub driven page by page, every page checked against pages.sh,
 # then the files, the program group and the install record checked on the
 # prefix's disk. Sourced by cases.sh; E2E_SAMPLE is the sample's folder.
 # shellcheck shell=bash
@@ -36,7 +36,10 @@ host_path() {
   printf '%s/dosdevices/%s:%s' "$WINEPREFIX" "${drive,,}" "$rest"
 }
 
-sample_installer() { printf '%s/setup64.exe' "$E2E_SAMPLE"; }
+# The installer of the route's stub: setup.exe (i686) in a 32-bit prefix.
+sample_installer() {
+  if [ "$E2E_ROUTE" = win32 ]; then printf '%s/setup.exe' "$E2E_SAMPLE"; else printf '%s/setup64.exe' "$E2E_SAMPLE"; fi
+}
 
 # The folders the installer proposes by itself.
 default_sdk_folder() { printf '%s\\ZAMO\\KESTO' "$(fact program_files)"; }

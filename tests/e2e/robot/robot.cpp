@@ -109,6 +109,18 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 
 bool gAnsi = false;  // --ansi: read texts through the ANSI functions
 
+// The robot's own short waits (a text request, the moment a found page gets
+// to be drawn, a message box's text) follow the command's --timeout, so that
+// a harness that scales its timeouts for a slow route scales these too; never
+// below what a run at full speed needs.
+DWORD gTextTimeoutMs = kTextTimeoutMs;
+DWORD gSettleMs = kSettleMs;
+
+void FollowTimeout(DWORD timeoutMs) {
+  gTextTimeoutMs = timeoutMs / 10 > kTextTimeoutMs ? timeoutMs / 10 : kTextTimeoutMs;
+  gSettleMs = timeoutMs / 100 > kSettleMs ? timeoutMs / 100 : kSettleMs;
+}
+
 struct Query {
   const wchar_t* caption = kDefaultCaption;
   bool captionGiven = false;  // with --hwnd and no --caption, any caption
@@ -194,6 +206,23 @@ void ReadStoredText(HWND window, Text* text) {
   }
 }
 
+// A message sent under the text time limit (ANSI or UTF-16). A thread that
+// has not looked at its messages for a while counts as hung, and the send
+// then fails at once (SMTO_ABORTIFHUNG): on a loaded machine or under
+// emulation a busy installer looks like that for a moment, so the send is
+// tried again until the time limit has passed.
+bool SendPatiently(bool ansi, HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const LRESULT answered =
+        ansi ? SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, gTextTimeoutMs, result)
+             : SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, gTextTimeoutMs, result);
+    if (answered) return true;
+    if (GetTickCount() - start >= gTextTimeoutMs || !IsWindow(window)) return false;
+    Sleep(kPollMs);
+  }
+}
+
 // The window's text through WM_GETTEXT (which works across processes), empty
 // on failure or when the owner does not answer in time.
 void ReadText(HWND window, Text* text) {
@@ -205,15 +234,13 @@ void ReadText(HWND window, Text* text) {
   }
   DWORD_PTR copied = 0;
   if (gAnsi) {
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, kTextSize, reinterpret_cast<LPARAM>(text->ansi),
-                             SMTO_ABORTIFHUNG, kTextTimeoutMs, &copied)) {
+    if (!SendPatiently(true, window, WM_GETTEXT, kTextSize, reinterpret_cast<LPARAM>(text->ansi), &copied)) {
       text->ansi[0] = '\0';
     }
     text->ansi[kTextSize - 1] = '\0';
     MultiByteToWideChar(CP_ACP, 0, text->ansi, -1, text->wide, kTextSize);
   } else {
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, kTextSize, reinterpret_cast<LPARAM>(text->wide),
-                             SMTO_ABORTIFHUNG, kTextTimeoutMs, &copied)) {
+    if (!SendPatiently(false, window, WM_GETTEXT, kTextSize, reinterpret_cast<LPARAM>(text->wide), &copied)) {
       text->wide[0] = L'\0';
     }
     text->wide[kTextSize - 1] = L'\0';
@@ -245,8 +272,7 @@ void StripAccessMarks(const wchar_t* text, wchar_t* out, size_t size) {
 
 DWORD_PTR SendTimed(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* ok) {
   DWORD_PTR result = 0;
-  const bool answered =
-      SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kTextTimeoutMs, &result) != 0;
+  const bool answered = SendPatiently(false, window, message, wParam, lParam, &result);
   if (ok) *ok = answered;
   return answered ? result : 0;
 }
@@ -438,11 +464,9 @@ void PrintListItems(HWND list, int id, int count, int selected) {
     if (length < kTextSize) {
       DWORD_PTR ignored = 0;
       if (gAnsi) {
-        SendMessageTimeoutA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.ansi),
-                            SMTO_ABORTIFHUNG, kTextTimeoutMs, &ignored);
+        SendPatiently(true, list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.ansi), &ignored);
       } else {
-        SendMessageTimeoutW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.wide),
-                            SMTO_ABORTIFHUNG, kTextTimeoutMs, &ignored);
+        SendPatiently(false, list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.wide), &ignored);
       }
     }
     const DWORD_PTR data = SendTimed(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0, nullptr);
@@ -552,7 +576,7 @@ int CommandWait(const Query& query) {
   // A page whose thread is busy (waiting for a program it started) answers
   // no text request, so it is held after a moment in which it gets drawn,
   // and its controls are listed with what the system keeps of them.
-  Sleep(kSettleMs);
+  Sleep(gSettleMs);
   const int status = SuspendWindowThread(window);
   if (status != 0) return status;
   gHeld = true;
@@ -605,7 +629,8 @@ int CommandMessage(Query query) {
   // The box may become visible a moment before its text is set: retry briefly.
   static Text text;
   HWND label = nullptr;
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  const DWORD start = GetTickCount();
+  for (int attempt = 0; attempt == 0 || GetTickCount() - start < gTextTimeoutMs / 3; ++attempt) {
     if (attempt) Sleep(kPollMs);
     label = FindControlById(window, kMessageBoxTextId);
     if (!label) continue;
@@ -742,8 +767,7 @@ int CommandSelect(const Query& query) {
       item.wide[0] = L'\0';
       if (SendTimed(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0, nullptr) >= kTextSize) continue;
       DWORD_PTR ignored = 0;
-      SendMessageTimeoutW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.wide),
-                          SMTO_ABORTIFHUNG, kTextTimeoutMs, &ignored);
+      SendPatiently(false, list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.wide), &ignored);
       if (std::wcsncmp(item.wide, query.prefix, length) == 0) index = i;
     }
     if (index < 0) {
@@ -772,8 +796,7 @@ int CommandSelect(const Query& query) {
   }
   item.wide[0] = L'\0';
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.wide),
-                      SMTO_ABORTIFHUNG, kTextTimeoutMs, &ignored);
+  SendPatiently(false, list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.wide), &ignored);
   std::printf("SELECTED id=%ld index=%d text=", query.id, index);
   PrintEscaped(item.wide);
   std::fputc('\n', stdout);
@@ -1035,6 +1058,7 @@ int RunCommand(wchar_t** argv, int first, int last) {
       return Usage();
     }
   }
+  FollowTimeout(query.timeoutMs);
   if (std::wcscmp(command, L"list") == 0) return CommandList();
   if (std::wcscmp(command, L"wait") == 0) return CommandWait(query);
   if (std::wcscmp(command, L"wait-gone") == 0) return CommandWaitGone(query);
