@@ -10,6 +10,7 @@
 #include "archive/path_text.h"
 #include "archive/payload_reader.h"
 #include "archive/purge.h"
+#include "archive/record_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "core/reports.h"
@@ -20,7 +21,6 @@ namespace inst {
 
 namespace {
 
-constexpr const char kCorruptedRecord[] = "Corrupted installation file(s) (err=6).";
 constexpr uint32_t kDecodeWindow = 8192;
 
 bool EqualIgnoringCase(const char* a, size_t length, const char* word) {
@@ -57,28 +57,6 @@ int BytesPermille(uint64_t done) {
   if (total == 0) return 1000;
   const double permille = 1000.0 * static_cast<double>(done) / static_cast<double>(total);
   return permille >= 1000.0 ? 1000 : static_cast<int>(permille);
-}
-
-// Reads and checks one record. Everything that makes the record unusable --
-// a damaged checksum, a name that is not a plain relative path, a folder
-// index outside the tables, stored or delete contents whose two sizes differ
-// -- is refused here, before any content is read or anything is written.
-void ReadEntryRecord(const uint8_t* crcTable, EntryRecord* entry) {
-  uint8_t record[kMaxRecordLength];
-  if (ReadPayload(record, 4) != 4) FatalError("Corrupted installation file(s) (err=1).");
-  const uint32_t length = PeekRecordLength(record);
-  if (!IsValidRecordLength(length)) FatalError("Corrupted installation file(s) (err=1).");
-  if (ReadPayload(record + 4, length - 4) != length - 4) FatalError("Corrupted installation file(s) (err=2).");
-  const uint16_t stored = static_cast<uint16_t>(record[entry_offset::kRecordCrc] |
-                                                (record[entry_offset::kRecordCrc + 1] << 8));
-  if (ComputeRecordCrc(crcTable, record, length) != stored) FatalError(kCorruptedRecord);
-  if (DecodeEntryRecord(record, length, entry) != EntryDecodeResult::kOk) FatalError(kCorruptedRecord);
-  if (entry->FolderIndex >= kEntryFolderCount) FatalError(kCorruptedRecord);
-  if (!IsSafeEntryName(entry->EntryName)) FatalError(kCorruptedRecord);
-  if ((entry->Method == kMethodStored || entry->Method == kMethodDelete) &&
-      entry->PackedSize != entry->UnpackedSize) {
-    FatalError(kCorruptedRecord);
-  }
 }
 
 // Puts a copy of path at the front of g_install.InstalledFiles.

@@ -150,9 +150,11 @@ const char* LocateFailureText(LocateResult result) {
   return nullptr;
 }
 
-void LocateDistribution(PlatformFile* file, DistributionHeader* header, uint8_t* asRead) {
-  LocateResult result = FindDistribution(file, header, nullptr, asRead);
+uint64_t LocateDistribution(PlatformFile* file, DistributionHeader* header, uint8_t* asRead) {
+  uint64_t offset = 0;
+  LocateResult result = FindDistribution(file, header, &offset, asRead);
   if (result != LocateResult::kFound) FatalError(LocateFailureText(result));
+  return offset + kHeaderSize;
 }
 
 }  // namespace inst

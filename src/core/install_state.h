@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "archive/header.h"
+#include "core/exit_codes.h"
 #include "platform/platform.h"
 
 namespace inst {
@@ -59,6 +60,7 @@ struct InstallState {
   WindowHandle ProgressBytesBar;
   // Set to 1 by the driver step when an updated board asks for a restart.
   int32_t RestartRequired;
+  int32_t Stage;  // an InstallStage: set by the wizard around the Install files step
 };
 
 extern InstallState g_install;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/exit_codes.h"
 #include "platform/platform.h"
 #include "text/format.h"
 #include "core/install_state.h"
@@ -27,11 +28,17 @@ void RunEndCleanup() {
   if (cleanup != nullptr) cleanup();
 }
 
-// Shows a composed report and ends the process with code 0.
-[[noreturn]] void ShowAndEnd(const char* text) {
+[[noreturn]] void End(Ending ending) {
+  RunEndCleanup();
+  EndProcess(ExitCodeFor(ending));
+}
+
+// Shows a composed report and ends the process. The cleanup runs first: a
+// half-written file must not wait for the user's OK.
+[[noreturn]] void ShowAndEnd(const char* text, Ending ending) {
   RunEndCleanup();
   Sys().ShowMessageBox(g_install.MainWindow, text, kCaption, kReportFlags);
-  EndProcess(0);
+  End(ending);
 }
 
 }  // namespace
@@ -44,7 +51,7 @@ void FatalError(const char* text) {
     AppendBounded(message, "\n\n", sizeof message);
   }
   AppendBounded(message, kTerminated, sizeof message);
-  ShowAndEnd(message);
+  ShowAndEnd(message, Ending::kFailed);
 }
 
 void FatalSystemError(const char* text) {
@@ -57,22 +64,25 @@ void FatalSystemError(const char* text) {
   }
   uint32_t code = Sys().GetLastErrorCode();
   if (code != 0) {
+    const size_t start = std::strlen(message);
+    Sys().FormatSystemMessage(code, message + start, kLimit - start);
+    // System texts end with their own line break, which would show as a
+    // stray blank line before ours.
     size_t length = std::strlen(message);
-    Sys().FormatSystemMessage(code, message + length, kLimit - length);
-    AppendBounded(message, "\n\n", kLimit);
+    while (length > start && std::strchr("\r\n ", message[length - 1]) != nullptr) message[--length] = '\0';
+    if (length > start) AppendBounded(message, "\n\n", kLimit);
   }
   AppendBounded(message, kTerminated, kLimit);
-  ShowAndEnd(message);
+  ShowAndEnd(message, Ending::kFailed);
 }
 
-void ExitMessage(const char* text) { ShowAndEnd(text); }
+void ExitMessage(const char* text) { ShowAndEnd(text, Ending::kCompleted); }
 
-void OutOfMemory() { ExitMessage("No memory!\n\nInstallation terminated."); }
+void OutOfMemory() { ShowAndEnd("No memory!\n\nInstallation terminated.", Ending::kFailed); }
 
-void QuietExit() {
-  RunEndCleanup();
-  EndProcess(0);
-}
+void QuietExit() { End(Ending::kCompleted); }
+
+void CancelExit() { End(Ending::kCancelled); }
 
 void SetEndCleanup(void (*cleanup)()) { g_endCleanup = cleanup; }
 

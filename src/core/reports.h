@@ -1,6 +1,6 @@
 // Every report is a system-modal message box owned by the main window and
 // captioned kCaption. Fatal reports end the process where the fault is found;
-// the exit code is 0 in every outcome.
+// every end takes its exit code from ExitCodeFor (core/exit_codes.h).
 #pragma once
 
 namespace inst {
@@ -17,12 +17,16 @@ void SetEndCleanup(void (*cleanup)());
 
 // text + blank line + "Installation terminated."; without text the last alone.
 [[noreturn]] void FatalError(const char* text);
-// As FatalError, with the system's text for the last error code between.
+// As FatalError, with the system's text for the last error code between; the
+// system text's own line end is left out.
 [[noreturn]] void FatalSystemError(const char* text);
-// Shows text as it is, then ends.
+// The closing message of a completed installation, shown as it is, then ends.
 [[noreturn]] void ExitMessage(const char* text);
 [[noreturn]] void OutOfMemory();
+// Ends a completed installation without a message.
 [[noreturn]] void QuietExit();
+// Ends the run the user chose to terminate, without a further message.
+[[noreturn]] void CancelExit();
 
 // Formats and shows a message box; returns its result (kIdOk, kIdYes, ...).
 int ShowMessage(unsigned flags, const char* format, ...)

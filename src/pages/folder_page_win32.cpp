@@ -88,12 +88,15 @@ void Browse(HWND page) {
 void Next(HWND page) {
   char text[kPathBufferSize];
   ReadFolderBox(page, text);
+  if (RefuseNetworkFolder(text)) return;
   char drive = SelectedDrive(page);
   if (drive == 0) drive = FallbackDriveLetter(g_install.WindowsFolder);
   if (!CompleteFolderText(text, drive)) return;
+  ResolveDotComponents(text);
   SetDlgItemTextA(page, kFolderBox, text);
-  if (!AcceptFolderText(text)) return;
   FolderPage* state = PageOf(page);
+  if (!CheckFolderText(text, LongestEntryUnder(state->folderIndex, state->set))) return;
+  if (!AcceptFolderText(text)) return;
   std::memcpy(state->folder, text, sizeof state->folder);
   EndDialog(page, kPageNext);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "archive/entry.h"
+#include "archive/payload_check.h"
 #include "core/install_state.h"
 #include "core/reports.h"
 #include "platform/platform.h"
@@ -153,6 +155,65 @@ bool CompleteFolderText(char text[], char driveLetter) {
   const size_t length = std::strlen(text);
   if (length > 3 && IsPathSeparator(text[length - 1])) text[length - 1] = '\0';
   return true;
+}
+
+bool RefuseNetworkFolder(const char* text) {
+  if (!IsPathSeparator(text[0]) || !IsPathSeparator(text[1])) return false;
+  ShowMessage(kMbOk | kMbIconExclamation | kMbSystemModal,
+              "Network paths cannot be installed to.\n\nSelect a folder on a drive!");
+  return true;
+}
+
+void ResolveDotComponents(char text[]) {
+  NormalizePath(text, false);
+  // What NormalizePath keeps above the root: "C:\..\..\x" is C:\x to Windows.
+  char* const after = text + 3;
+  while (after[0] == '.' && after[1] == '.' && (after[2] == '\\' || after[2] == '\0')) {
+    std::memmove(after, after + (after[2] == '\\' ? 3 : 2), std::strlen(after) + 1);
+  }
+  const size_t length = std::strlen(text);
+  if (length > 3 && text[length - 1] == '\\') text[length - 1] = '\0';
+}
+
+bool CheckFolderText(const char* text, size_t longestEntry) {
+  constexpr unsigned kWarning = kMbOk | kMbIconExclamation | kMbSystemModal;
+  const char* const path = text + 3;  // after "X:\"
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (static_cast<unsigned char>(*p) < 32 || std::strchr("<>:\"|?*", *p) != nullptr) {
+      ShowMessage(kWarning, "The character '%c' is not allowed\nin a folder name.\n\nSelect a different folder!",
+                  static_cast<unsigned char>(*p) < 32 ? '?' : *p);
+      return false;
+    }
+  }
+  if (path[0] != '\0' && !IsSafeEntryName(path)) {
+    ShowMessage(kWarning, "Windows does not allow the folder name\n%s\n\nSelect a different folder!", path);
+    return false;
+  }
+  const char root[] = {text[0], ':', '\\', '\0'};
+  const char letter = DriveLetterOf(text);
+  if (letter == 0 || Sys().QueryDriveType == nullptr || Sys().QueryDriveType(root) == kDriveNoRootDir) {
+    ShowMessage(kWarning, "Drive %c: does not exist.\n\nSelect a different folder!", text[0]);
+    return false;
+  }
+  const size_t needed = std::strlen(text) + 1 + longestEntry;
+  if (longestEntry > 0 && needed > kPathBufferSize - 1) {
+    ShowMessage(kWarning,
+                "The folder path is %u character(s) too long\nfor the files to be installed.\n\n"
+                "Select a shorter folder!",
+                static_cast<unsigned>(needed - (kPathBufferSize - 1)));
+    return false;
+  }
+  return true;
+}
+
+size_t LongestEntryUnder(int folderIndex, const FolderSet* set) {
+  size_t longest = LongestEntryName(folderIndex);
+  if (set == nullptr || set->folders == nullptr) return longest;
+  for (int i = 0; i < set->count; ++i) {
+    const size_t length = LongestEntryName(set->folders[i]);
+    if (length > longest) longest = length;
+  }
+  return longest;
 }
 
 bool AcceptFolderText(const char* text) {

@@ -77,6 +77,27 @@ char FallbackDriveLetter(const char* windowsFolder);
 // separator unless it is a root. False for an empty text (Next does nothing).
 bool CompleteFolderText(char text[], char driveLetter);
 
+// Next, before completing: a network path (two separators first) is refused
+// with a message -- the installer writes through drive letters only. True
+// when the text may be completed.
+bool RefuseNetworkFolder(const char* text);
+
+// Next, after completing: "." and ".." components are resolved in place
+// (".." above the root stays at the root, as Windows takes it), so that
+// what the page shows is where the files go.
+void ResolveDotComponents(char text[]);
+
+// Next, on the resolved text: refuses with a message a name Windows forbids
+// (characters < > : " | ? * or control characters, a device name such as
+// NUL or COM1, a name ending in a dot or a blank), a drive that does not
+// exist, and a folder too long for its longest entry path (longestEntry
+// characters after the folder and a separator) to fit 259 characters.
+// Nothing is made. True when the folder may be used.
+bool CheckFolderText(const char* text, size_t longestEntry);
+
+// The longest entry name that goes under the page's folder and its set.
+size_t LongestEntryUnder(int folderIndex, const FolderSet* set);
+
 // Next, second half, on a completed text: asks whether a root folder should
 // be changed and refuses a path that exists as a file. True when the page may
 // end with this folder.

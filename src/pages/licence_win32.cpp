@@ -55,8 +55,17 @@ void SaveAgreementAs() {
   dialog.nMaxFile = sizeof path;
   dialog.lpstrTitle = "Save License Agreement";
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-  // A cancelled dialog or a file that cannot be written leaves the page as it was, silently.
-  if (GetSaveFileNameA(&dialog)) SaveAgreement(path, g_agreement.bytes, g_agreement.size);
+  // The dialog library is loaded when first needed, never imported: it
+  // brings the common controls, whose start-up loads libraries by name, and
+  // start-up must have closed the installer's folder to those first. A
+  // cancelled dialog, a missing library or a file that cannot be written
+  // leaves the page as it was, silently.
+  using SaveDialogFn = BOOL(WINAPI*)(OPENFILENAMEA*);
+  HMODULE dialogs = LoadLibraryA("comdlg32.dll");
+  auto saveDialog = dialogs ? reinterpret_cast<SaveDialogFn>(reinterpret_cast<void*>(
+                                  GetProcAddress(dialogs, "GetSaveFileNameA")))
+                            : nullptr;
+  if (saveDialog && saveDialog(&dialog)) SaveAgreement(path, g_agreement.bytes, g_agreement.size);
 }
 
 // Scrolled back to the first line whenever the page itself is drawn, with no

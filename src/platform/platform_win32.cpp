@@ -216,6 +216,14 @@ bool RemoveUnlinkedFile(const char* path) {
 unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
 
 bool MoveReplacing(const char* from, const char* to) {
+  // Windows' MoveFileEx refuses to replace a read-only file, Wine's does
+  // not: the rule is kept here so that the installer stops at one anywhere.
+  const DWORD attributes = GetFileAttributesA(to);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
   // Windows 9x has the name but not the call: delete, then move. A read-only
   // target is not deleted, as MoveFileEx would not replace it.

@@ -1,12 +1,13 @@
 // The installer's process entry: start-up and the background window.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "archive/header.h"
+#include "archive/payload_check.h"
 #include "platform/platform.h"
+#include "core/exit_codes.h"
 #include "core/install_state.h"
 #include "shell/defaults.h"
 #include "shell/dll_search.h"
@@ -127,10 +128,10 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   ReadWorkArea();
   GetWindowsDirectoryA(g_install.WindowsFolder, kPathBufferSize);
   GetSystemDirectoryA(g_install.SystemFolder, kPathBufferSize);
-  InitCommonControls();
+  InitCommonControlsLate();
   g_install.Instance = instance;
   g_install.AppIcon = LoadIconA(instance, kIconName);
-  if (!CreateMainWindow(instance, showCommand)) return 0;
+  if (!CreateMainWindow(instance, showCommand)) return ExitCodeFor(Ending::kFailed);
 
   char programPath[kPathBufferSize] = "";
   GetModuleFileNameA(nullptr, programPath, kPathBufferSize);
@@ -140,7 +141,9 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   if (!IsAbsoluteProgramPath(programPath)) FatalError("Can't find attachments (err=2).");
   g_install.SourceDrive = static_cast<unsigned char>(programPath[0]);
 
-  LocateDistribution(g_install.ProgramFile, &g_install.Header, g_install.HeaderBytes);
+  const uint64_t payloadStart = LocateDistribution(g_install.ProgramFile, &g_install.Header, g_install.HeaderBytes);
+  // Check first, then install: damage is reported before the first page.
+  CheckDistributionWhole(payloadStart);
   if (g_install.Header.VolumeNumber != kSingleFileVolume) {
     // The payload lies on diskette volumes, which the volume reader opens itself.
     Sys().Close(g_install.ProgramFile);

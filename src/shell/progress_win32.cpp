@@ -59,7 +59,7 @@ INT_PTR CALLBACK ProgressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
       [[fallthrough]];
     case WM_CLOSE:
       // The work is not modal: a confirmed cancel ends the process here.
-      if (ConfirmTerminate()) QuietExit();
+      if (ConfirmTerminate()) CancelExit();
       return TRUE;
     default:
       break;

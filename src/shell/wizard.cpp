@@ -59,7 +59,12 @@ void RunWizard(const WizardSequence& sequence, const StepBindings& bindings) {
     }
     g_install.PreviousState = row->backTo;
     g_install.NextState = row->nextTo;
+    // Every step before the files are installed leaves the machine as it
+    // was; the exit code tells which side of that line the run ended on.
+    const bool installsFiles = row->action == kActionInstallFiles;
+    if (installsFiles) g_install.Stage = kStageWriting;
     int result = action();
+    if (installsFiles) g_install.Stage = kStageInstalled;
     switch (result) {
       case kPageNext:
         g_install.CurrentState = g_install.NextState;
@@ -68,7 +73,7 @@ void RunWizard(const WizardSequence& sequence, const StepBindings& bindings) {
         g_install.CurrentState = g_install.PreviousState;
         break;
       case kPageCancelled:
-        QuietExit();
+        CancelExit();
       case kPageNotShown:
         FatalError("Install error (err=10).");
       case kPageEndTerminated:
@@ -78,7 +83,7 @@ void RunWizard(const WizardSequence& sequence, const StepBindings& bindings) {
           Sys().Close(g_install.ProgramFile);
           g_install.ProgramFile = nullptr;
         }
-        EndProcess(0);
+        CancelExit();  // a page that ends the run has the user's say
       default:
         FatalError("Install error (err=11).");
     }

@@ -3,7 +3,7 @@
 #
 #   cases.sh [--state STATEFILE] --stub SETUP.EXE --robot ROBOT.EXE
 #            --fixture-tool MAKE_FIXTURE_INSTALLER --artifacts DIR
-#            [--sample DIR] [--demo DIR] [--licence FILE] CASE...
+#            [--sample DIR] [--demo DIR] [--licence FILE] [--probe-dll DLL] CASE...
 #
 # With --state the cases use the Wine environment that `wine-e2e.sh start
 # STATEFILE` left running (CTest's fixture); without it they make their own
@@ -23,7 +23,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/wine-e2e.sh"
 
 state='' stub='' fixture_tool='' cases=()
-E2E_ROBOT='' E2E_SAMPLE='' E2E_DEMO='' E2E_LICENCE_FILE=$here/../../resources/license.txt
+E2E_ROBOT='' E2E_SAMPLE='' E2E_DEMO='' E2E_PROBE_DLL='' E2E_LICENCE_FILE=$here/../../resources/license.txt
 while [ $# -gt 0 ]; do
   case "$1" in
     --state) state=$2; shift 2 ;;
@@ -34,6 +34,7 @@ while [ $# -gt 0 ]; do
     --sample) E2E_SAMPLE=$2; shift 2 ;;
     --demo) E2E_DEMO=$2; shift 2 ;;
     --licence) E2E_LICENCE_FILE=$2; shift 2 ;;
+    --probe-dll) E2E_PROBE_DLL=$2; shift 2 ;;
     -*) echo "cases.sh: unknown option $1" >&2; exit 2 ;;
     *) cases+=("$1"); shift ;;
   esac
@@ -79,8 +80,22 @@ make_fixture() {
   printf '%s\n' "$out"
 }
 
+# The installer's exit codes by outcome (README, "Exit codes").
+declare -A EXIT_CODES=([installed]=0 [installed-restart]=3010 [cancelled]=1602 [failed]=1603
+  [cancelled-while-writing]=15608 [failed-while-writing]=15609)
+
+# Waits for the installer's end and checks its exit code against OUTCOME's.
+# Wine hands its Unix parent the low 8 bits of the Windows exit code; the six
+# codes differ in those.
+expect_exit() { # OUTCOME [SECS]
+  local want=${EXIT_CODES[$1]}
+  e2e_wait_stub_exit "${2:-30}" || return 1
+  [ "$E2E_STUB_EXIT" = $((want & 255)) ] ||
+    { e2e_fail "exit code $E2E_STUB_EXIT, wanted $((want & 255)) ($1: $want)"; return 1; }
+}
+
 # A fatal report at start-up: the box with the exact text, then OK ends the
-# process with exit code 0.
+# process as a failure before anything was written.
 fatal_report_case() {
   local name=$1 want=$2
   shift 2
@@ -91,8 +106,7 @@ fatal_report_case() {
   e2e_screenshot "$name-message" || return 1
   e2e_stub_running || { e2e_fail "the installer ended before OK was pressed"; return 1; }
   e2e_click_ok || return 1
-  e2e_wait_stub_exit 30 || return 1
-  [ "$E2E_STUB_EXIT" = 0 ] || { e2e_fail "exit code $E2E_STUB_EXIT, wanted 0"; return 1; }
+  expect_exit failed
 }
 
 case_nothing_attached() {
@@ -151,9 +165,8 @@ close_background() {
   local name=$1 out
   if e2e_robot wait --class '#32770' --has-button Cancel --timeout 500 >/dev/null; then
     e2e_cancel_installation "$name-terminate" || return 1
-    e2e_wait_stub_exit 30 || return 1
-    [ "$E2E_STUB_EXIT" = 0 ] || { e2e_fail "exit code $E2E_STUB_EXIT, wanted 0"; return 1; }
-    return 0
+    expect_exit cancelled
+    return
   fi
   out=$(e2e_robot close --class Install)
   printf '%s\n' "$out" | sed 's/^/robot: /' >&2

@@ -310,8 +310,8 @@ demo_extract() { # with-driver|without-driver
 }
 
 # From the older-DLL notice to the end: the two questions answered,
-# "Install complete." and exit code 0.
-demo_run_to_end() { # DESKTOP(Yes|No) START(Yes|No)
+# "Install complete." and the exit code of OUTCOME (installed by default).
+demo_run_to_end() { # DESKTOP(Yes|No) START(Yes|No) [OUTCOME]
   check_notice older-dll "$(older_dll_text "$(demo_folder)")" || return 1
   page_next || return 1
   check_question desktop-question "$TEXT_DESKTOP_QUESTION" || return 1
@@ -319,7 +319,7 @@ demo_run_to_end() { # DESKTOP(Yes|No) START(Yes|No)
   check_question start-now-question "$TEXT_START_NOW" || return 1
   answer_question "$2" || return 1
   check_install_complete || return 1
-  check_exit_zero
+  expect_exit "${3:-installed}" 60
 }
 
 # ---------------------------------------------------------------- what is left
@@ -458,7 +458,7 @@ case_demo_restart() {
   demo_extract with-driver || return 1
   check_notice restart-notice "$TEXT_RESTART" || return 1
   page_next || return 1
-  demo_run_to_end No No || return 1
+  demo_run_to_end No No installed-restart || return 1
   check_devcon_log "[C:\\e2e] <find> <$DEMO_BOARD_ID>
 [$(demo_folder)\\Drivers\\$(demo_driver_folder)] <update> <$(demo_inf)> <$DEMO_BOARD_REV>" || return 1
   check_no_desktop_shortcut || return 1

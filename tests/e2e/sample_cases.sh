@@ -36,9 +36,11 @@ host_path() {
   printf '%s/dosdevices/%s:%s' "$WINEPREFIX" "${drive,,}" "$rest"
 }
 
-# The installer of the route's stub: setup.exe (i686) in a 32-bit prefix.
+# The installer of the route's stub: setup.exe (i686) in a 32-bit prefix;
+# SAMPLE_INSTALLER instead when a case made a copy of its own.
 sample_installer() {
-  if [ "$E2E_ROUTE" = win32 ]; then printf '%s/setup.exe' "$E2E_SAMPLE"; else printf '%s/setup64.exe' "$E2E_SAMPLE"; fi
+  if [ -n "${SAMPLE_INSTALLER:-}" ]; then printf '%s' "$SAMPLE_INSTALLER"
+  elif [ "$E2E_ROUTE" = win32 ]; then printf '%s/setup.exe' "$E2E_SAMPLE"; else printf '%s/setup64.exe' "$E2E_SAMPLE"; fi
 }
 
 # The folders the installer proposes by itself.
@@ -201,10 +203,6 @@ check_record() { # SDK_FOLDER RUNS
   e2e_log "install.ini holds $2 group line(s) and $((19 * $2)) name/title pairs"
 }
 
-check_exit_zero() {
-  e2e_wait_stub_exit 60 || return 1
-  [ "$E2E_STUB_EXIT" = 0 ] || { e2e_fail "exit code $E2E_STUB_EXIT, wanted 0"; return 1; }
-}
 
 check_nothing_installed() {
   [ ! -e "$(host_path "$(default_sdk_folder)")" ] || { e2e_fail "the SDK folder was made"; return 1; }
@@ -214,16 +212,21 @@ check_nothing_installed() {
 
 # ---------------------------------------------------------------- runs
 
-# The pages from the welcome page to the component page, as a user who reads
-# and accepts them.
-run_to_components() {
+# The pages from the welcome page to the licence page, as a user who reads
+# them.
+run_to_licence() {
   check_welcome || return 1
   page_next || return 1
   if [ "$(fact admin)" != 1 ]; then
     check_admin_notice || return 1
     page_next || return 1
   fi
-  check_licence || return 1
+  check_licence
+}
+
+# On to the component page: the licence accepted.
+run_to_components() {
+  run_to_licence || return 1
   page_press 1
 }
 
@@ -240,7 +243,7 @@ run_to_end() { # with-sdk|without-sdk
   check_closing_notice || return 1
   page_next || return 1
   check_install_complete || return 1
-  check_exit_zero
+  expect_exit installed 60
 }
 
 # The default installation up to the extraction: every page accepted as it is.
@@ -349,7 +352,7 @@ case_back_navigation() {
   page_next || return 1
   check_folder dll "$dll" || return 1
   e2e_cancel_page_yes || return 1
-  check_exit_zero || return 1
+  expect_exit cancelled || return 1
   check_nothing_installed
 }
 
@@ -394,7 +397,7 @@ refuse_terminate() { # WAY
 
 # Cancel with No, then with Yes, asked in each way on different pages: the
 # pages stay as they were after No; after Yes the installer ends at once
-# with exit code 0, having installed nothing.
+# (exit code: cancelled), having installed nothing.
 case_cancel_page() {
   sample_reset && sample_start || return 1
   check_welcome || return 1
@@ -417,12 +420,13 @@ case_cancel_page() {
   refuse_terminate close || return 1
   page_press 2 || return 1
   answer_terminate terminate-yes Yes || return 1
-  check_exit_zero || return 1
+  expect_exit cancelled || return 1
   check_nothing_installed
 }
 
 # Cancel while the files are written: No lets the extraction go on, Yes ends
-# the installer at once (exit code 0): no program group, no install record.
+# the installer at once (exit code: cancelled while writing): no program
+# group, no install record.
 # The robot that presses Cancel is already waiting when Next starts the
 # extraction, and the second Cancel follows the No within one robot run.
 case_cancel_extraction() {
@@ -450,7 +454,7 @@ case_cancel_extraction() {
   printf '%s\n' "$out" | sed 's/^/robot: /' >&2
   [ "$(printf '%s\n' "$out" | grep -c '^CLICKED ')" = 2 ] || { e2e_fail "the extraction ended before the second Cancel"; return 1; }
   answer_terminate terminate-yes Yes || return 1
-  check_exit_zero || return 1
+  expect_exit cancelled-while-writing 60 || return 1
   check_no_group || return 1
   [ ! -e "$(host_path "$sdk")/install.ini" ] || { e2e_fail "an install record was written"; return 1; }
 }
@@ -522,18 +526,9 @@ case_licence_save() {
   sample_reset || return 1
   mkdir -p "$(host_path 'C:\e2e\saved')" || return 1
   sample_start || return 1
-  check_welcome || return 1
-  page_next || return 1
-  if [ "$(fact admin)" != 1 ]; then
-    check_admin_notice || return 1
-    page_next || return 1
-  fi
-  check_licence || return 1
+  run_to_licence || return 1
   local licence=$PAGE_HWND
-  page_press 123 || return 1
-  save_dialog_type "$saved" || return 1
-  out=$(e2e_robot click --hwnd "$SAVE_DIALOG" --button Save --then wait-gone --hwnd "$SAVE_DIALOG" --timeout 10000)
-  printf '%s\n' "$out" | grep -q '^GONE' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "the save dialog stayed"; return 1; }
+  save_agreement_as "$saved" || return 1
   local file
   file=$(host_path "$saved")
   for _ in $(seq 1 20); do [ -s "$file" ] && break; sleep 0.2; done
@@ -557,7 +552,16 @@ case_licence_save() {
   page_press 1 || return 1
   check_components 1 1 || return 1
   e2e_cancel_page_yes || return 1
-  check_exit_zero
+  expect_exit cancelled
+}
+
+# Save on the licence page in hand, NAME typed into the save dialog, Save.
+save_agreement_as() { # NAME
+  local out
+  page_press 123 || return 1
+  save_dialog_type "$1" || return 1
+  out=$(e2e_robot click --hwnd "$SAVE_DIALOG" --button Save --then wait-gone --hwnd "$SAVE_DIALOG" --timeout 10000)
+  printf '%s\n' "$out" | grep -q '^GONE' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "the save dialog stayed"; return 1; }
 }
 
 # Waits for the save dialog, checks its title and filter, and types NAME
@@ -581,4 +585,223 @@ save_dialog_type() { # NAME
   [ -n "$edit" ] || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "no file name box in the save dialog"; return 1; }
   out=$(e2e_robot set-text --hwnd "$SAVE_DIALOG" --caption '' --id "$edit" --text "$1")
   printf '%s\n' "$out" | grep -q '^SET ' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "could not type the file name"; return 1; }
+}
+
+# ---------------------------------------------------------------- planted DLLs
+
+# Libraries a window process may load by name that are no KnownDLL on every
+# Windows from XP to 11: what the installer's process loads under Wine during
+# a whole installation (the save dialog and the folder picker included), and
+# what Windows itself pulls into such a process lazily. Left out: what Wine
+# loads before the installer's own code runs (ntdll, kernel32, kernelbase,
+# win32u, the display driver, and version, winspool.drv and compstui, which
+# Wine's own advapi32 and comdlg32 import), the KnownDLLs the installer imports
+# (stub_imports.sh), and the KnownDLLs of newer Windows that those import in
+# turn (combase, sechost, imm32, shcore, msctf), which every Windows takes
+# from the system folder with them.
+PLANTED_DLLS=(uxtheme dwmapi cryptbase cryptsp rsaenh userenv profapi propsys apphelp sspicli
+  secur32 ntmarta msimg32 oleacc linkinfo ntshrui cscapi srvcli netutils mpr wtsapi32 winsta dbghelp
+  actxprxy windowscodecs urlmon iertutil wininet bcrypt crypt32 wintrust msasn1
+  shfolder riched20 dwrite xmllite explorerframe powrprof uiautomationcore windows.storage)
+
+planted_folder() { printf '%s/drive_c/e2e' "$WINEPREFIX"; }
+
+plant_dlls() {
+  local name file
+  for name in "${PLANTED_DLLS[@]}"; do
+    file=$(planted_folder)/$name
+    [[ $name == *.* ]] || file=$file.dll
+    cp "$E2E_PROBE_DLL" "$file" || return 1
+  done
+}
+
+unplant_dlls() {
+  local name
+  for name in "${PLANTED_DLLS[@]}"; do
+    rm -f "$(planted_folder)/$name"{,.dll}{,.loaded}
+  done
+}
+
+# Any planted library the installer's process loaded: its mark beside it, or
+# Wine's line for a library loaded from the installer's folder.
+check_nothing_planted_loaded() {
+  local marks loaded
+  marks=$(cd "$(planted_folder)" && ls -- *.loaded 2>/dev/null)
+  loaded=$(grep -o 'Loaded L"C:\\\\e2e\\\\[^"]*"' "$E2E_STUB_LOG" | grep -vi 'setup[^"]*\.exe"' | sort -u)
+  if [ -n "$marks$loaded" ]; then
+    e2e_fail "libraries planted beside the installer were loaded: ${marks//$'\n'/ } ${loaded//$'\n'/ }"
+    return 1
+  fi
+  grep -q 'Loaded L"C:\\\\e2e\\\\setup' "$E2E_STUB_LOG" ||
+    { e2e_fail "no loader lines in $E2E_STUB_LOG: the check would see nothing"; return 1; }
+  e2e_log "none of the ${#PLANTED_DLLS[@]} planted libraries was loaded"
+}
+
+# The default installation with a probe DLL beside the installer under the
+# name of every library above, each forced native-first, so Wine takes it
+# from the installer's folder whenever the search reaches there: the save
+# dialog on the licence page and the folder picker on the SDK folder page
+# come up too. Nothing planted may be loaded.
+case_planted_dlls() {
+  local sdk dll overrides
+  sdk=$(default_sdk_folder) dll=$(default_dll_folder)
+  [ -f "${E2E_PROBE_DLL:-}" ] || { e2e_fail "no probe DLL at '${E2E_PROBE_DLL:-}' (--probe-dll)"; return 1; }
+  sample_reset || return 1
+  mkdir -p "$(host_path 'C:\e2e\saved')" "$(planted_folder)" || return 1
+  unplant_dlls && plant_dlls || return 1
+  overrides=$(IFS=,; printf '%s' "${PLANTED_DLLS[*]}")
+  WINEDEBUG=+loaddll WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$overrides=n,b" planted_run "$sdk" "$dll"
+  local status=$?
+  [ "$status" = 0 ] && { check_nothing_planted_loaded || status=1; }
+  unplant_dlls
+  return $status
+}
+
+planted_run() { # SDK_FOLDER DLL_FOLDER
+  local out browse
+  sample_start || return 1
+  run_to_licence || return 1
+  save_agreement_as 'C:\e2e\saved\licence.txt' || return 1
+  page_refresh || return 1
+  page_press 1 || return 1
+  check_components 1 1 || return 1
+  page_next || return 1
+  check_folder sdk "$1" || return 1
+  page_press 112 || return 1
+  out=$(e2e_robot wait --class '#32770' --caption '' --not-hwnd "$PAGE_HWND" --has-button Cancel --timeout 20000)
+  browse=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
+  [ -n "$browse" ] || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "Browse opened no folder picker"; return 1; }
+  out=$(e2e_robot click --hwnd "$browse" --caption '' --id 2 --then wait-gone --hwnd "$browse" --caption '' --timeout 10000)
+  printf '%s\n' "$out" | grep -q '^GONE' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "the folder picker did not close"; return 1; }
+  page_refresh || return 1
+  page_next || return 1
+  check_folder dll "$2" || return 1
+  run_to_end with-sdk || return 1
+  check_default_result "$1" "$2" 1
+}
+
+# ---------------------------------------------------------------- damaged installers
+
+# A damaged copy of the sample installer: the fatal report comes before any
+# page, the run ends as a failure before anything was written, and nothing
+# is installed.
+damaged_installer_case() { # NAME REPORT MAKE...
+  local name=$1 report=$2 copy
+  shift 2
+  copy="$E2E_DIR/$name.exe"
+  "$@" "$(sample_installer)" "$copy" || { e2e_fail "could not make $copy"; return 1; }
+  sample_reset || return 1
+  e2e_run_stub "$copy" || return 1
+  e2e_expect_message "$report$terminated" || return 1
+  e2e_screenshot "$name-message" || return 1
+  e2e_click_ok || return 1
+  expect_exit failed || return 1
+  check_nothing_installed
+}
+
+cut_at_2000000() { head -c 2000000 "$1" >"$2"; }
+
+# One byte in the middle of the payload changed (its bits inverted).
+change_middle_byte() {
+  local at byte
+  at=$(($(stat -c %s "$1") / 2))
+  byte=$(od -An -tu1 -j "$at" -N1 "$1" | tr -d ' ')
+  cp "$1" "$2" && printf "\\$(printf %o $((byte ^ 255)))" | dd of="$2" bs=1 seek="$at" conv=notrunc status=none
+}
+
+case_truncated_installer() {
+  damaged_installer_case truncated_installer 'Corrupted installation file(s) (err=3).' cut_at_2000000
+}
+
+case_damaged_payload() {
+  damaged_installer_case damaged_payload 'Corrupted installation file(s) (err=4).' change_middle_byte
+}
+
+# ---------------------------------------------------------------- folder texts
+
+# Next with TEXT typed on the folder page in hand: the warning REPORT comes
+# up over the page and OK leaves the page as it was.
+refuse_folder_text() { # TEXT REPORT
+  local out box
+  set_folder_text "$1" || return 1
+  page_press 103 || return 1
+  out=$(e2e_robot message --not-hwnd "$PAGE_HWND" --timeout 10000)
+  [ "$(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')" = "$(robot_escape "$2")" ] ||
+    { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "after Next with [$1]: wanted [$2]"; return 1; }
+  box=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
+  out=$(e2e_robot click --hwnd "$box" --button OK --then wait-gone --hwnd "$box" --timeout 10000)
+  printf '%s\n' "$out" | grep -q '^GONE' || { e2e_fail "the warning stayed"; return 1; }
+  page_refresh && page_expect_attr 103 enabled 1
+}
+
+# Folder texts that Windows would refuse or put elsewhere, typed on the SDK
+# folder page: each is refused there with its reason, and nothing is made;
+# "." and ".." are resolved before the folder is taken (Back shows the
+# stored folder). Then Cancel: nothing was written.
+case_folder_texts() {
+  local again=$'\n\nSelect a different folder!' longest long
+  longest=$(cd "$E2E_SAMPLE/sdk" && find . -type f -printf '%P\n' | awk '{ if (length > n) n = length } END { print n }')
+  long="C:\\$(printf 'k%.0s' $(seq 1 240))"
+  sample_reset || return 1
+  rm -rf "$(host_path 'C:\a')" "$(host_path 'C:\KESTO')" "$(host_path 'C:\localhost')"
+  sample_start || return 1
+  run_to_components || return 1
+  check_components 1 1 || return 1
+  page_next || return 1
+  check_folder sdk "$(default_sdk_folder)" || return 1
+  refuse_folder_text '\\localhost\share\KESTO' $'Network paths cannot be installed to.\n\nSelect a folder on a drive!' || return 1
+  refuse_folder_text 'C:\KESTO\NUL' $'Windows does not allow the folder name\nKESTO\\NUL'"$again" || return 1
+  refuse_folder_text 'C:\K?*"' $'The character \'?\' is not allowed\nin a folder name.'"$again" || return 1
+  refuse_folder_text 'Q:\KESTO' "Drive Q: does not exist.$again" || return 1
+  refuse_folder_text "$long" "The folder path is $((${#long} + 1 + longest - 259)) character(s) too long"$'\nfor the files to be installed.\n\nSelect a shorter folder!' || return 1
+  set_folder_text 'C:\a\..\..\..\KESTO' || return 1
+  page_next || return 1
+  check_folder dll "$(default_dll_folder)" || return 1
+  page_back || return 1
+  check_components 1 1 || return 1
+  page_next || return 1
+  check_folder sdk 'C:\KESTO' || return 1
+  e2e_cancel_page_yes || return 1
+  expect_exit cancelled || return 1
+  local made
+  for made in 'C:\a' 'C:\KESTO' 'C:\localhost' 'C:\K'; do
+    [ ! -e "$(host_path "$made")" ] || { e2e_fail "$made was made"; return 1; }
+  done
+}
+
+# ---------------------------------------------------------------- signed installers
+
+# The sample installer signed with a throwaway certificate (openssl,
+# osslsigncode): the installer finds its distribution before the certificate
+# table and installs as the unsigned one does.
+case_signed_installer() {
+  local dir=$E2E_DIR/signing
+  mkdir -p "$dir" || return 1
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=throwaway -keyout "$dir/key.pem" \
+    -out "$dir/cert.pem" 2>/dev/null || { e2e_fail "openssl could not make a certificate"; return 1; }
+  osslsigncode sign -certs "$dir/cert.pem" -key "$dir/key.pem" -in "$(sample_installer)" \
+    -out "$dir/signed.exe" >/dev/null || { e2e_fail "osslsigncode could not sign"; return 1; }
+  SAMPLE_INSTALLER=$dir/signed.exe case_default_run
+}
+
+# ---------------------------------------------------------------- read-only targets
+
+# A read-only file where an entry goes: the installer stops there with "Can't
+# create file (err=5).", as Windows' MoveFileEx refuses to replace it (Wine's
+# would), and the file stays as it was.
+case_readonly_target() {
+  local sdk dll file out
+  sdk=$(default_sdk_folder) dll=$(default_dll_folder)
+  sample_reset || return 1
+  file="$(host_path "$sdk")/KESTORLS.TXT"
+  mkdir -p "$(dirname "$file")" && printf 'kept\r\n' >"$file" && chmod a-w "$file" || return 1
+  sample_start || return 1
+  run_default_pages "$sdk" "$dll" existing || return 1
+  page_next || return 1
+  e2e_expect_message "Can't create file (err=5).$terminated" --has-button OK || return 1
+  e2e_screenshot readonly_target-message || return 1
+  e2e_click_ok || return 1
+  expect_exit failed-while-writing 60 || return 1
+  [ "$(cat "$file")" = $'kept\r' ] || { e2e_fail "the read-only file was replaced"; return 1; }
+  chmod u+w "$file"
 }

@@ -4,3 +4,11 @@ add_executable(stub_signature_check ${CMAKE_CURRENT_LIST_DIR}/stub_signature_che
 target_link_libraries(stub_signature_check PRIVATE inst_posix)
 add_test(NAME StubImage.HoldsNoExactSignature
          COMMAND stub_signature_check ${INST_STUB_WIN32} ${INST_STUB_WIN64})
+
+# Every static import of the stubs is a library Windows takes from the system
+# folder only (stub_imports.sh says which and why).
+find_program(INST_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+add_test(NAME StubImage.ImportsOnlySystemLibraries
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/stub_imports.sh ${INST_MINGW_OBJDUMP}
+                 ${INST_STUB_WIN32} ${INST_STUB_WIN64}
+                 ${CMAKE_SOURCE_DIR}/build/win32/bin/setup-demo.exe ${CMAKE_SOURCE_DIR}/build/win64/bin/setup-demo.exe)

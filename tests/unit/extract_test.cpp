@@ -319,7 +319,7 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
          t.fake.lastError = 183;
          t.fake.systemMessage = "Stale.\r\n";
        }},
-      {"folder creation refused", "Can't create directory (err=4).\n\nAccess is denied.\r\n\n\nInstallation terminated.",
+      {"folder creation refused", "Can't create directory (err=4).\n\nAccess is denied.\n\nInstallation terminated.",
        [](fixture::Distribution&, Extraction& t) {
          t.fake.systemMessage = "Access is denied.\r\n";
          t.fake.table.MakeFolder = [](const char* path) {
@@ -631,6 +631,16 @@ TEST_F(Extraction, UnselectedComponentIsReadAndCheckedButNotWritten) {
   d.payload[d.recordAt[1] - 1] ^= 0x10;
   Load(d);
   EXPECT_EQ(Run(), Fatal("Corrupted installation file(s) (err=4)."));
+}
+
+// A read-only file where an entry goes stops the installation, as Windows'
+// MoveFileEx refuses to replace it; the file stays as it was.
+TEST_F(Extraction, AReadOnlyTargetStopsTheInstallationAndStays) {
+  dest.Write("sdk/readme.txt", "kept");
+  chmod((dest / "sdk/readme.txt").c_str(), 0444);
+  Load(fixture::Build({{"readme.txt", Text("new"), inst::kMethodStored, 0}}));
+  EXPECT_EQ(Run(), Fatal("Can't create file (err=5)."));
+  EXPECT_EQ(Read("sdk/readme.txt"), "kept");
 }
 
 TEST_F(Extraction, PurgeDeletesSameNamedFilesInAnyCaseOnlyForMaskedFolders) {

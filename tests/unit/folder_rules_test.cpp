@@ -152,11 +152,66 @@ class FolderNext : public ::testing::Test {
   FakePlatform fake;
   SteeredDisks disks{fake};
 
-  // Next as the page runs it: complete, then ask.
+  // Next as the page runs it: a network path refused, the text completed and
+  // resolved, checked, then the questions.
   bool Next(PathBuffer& buffer, char selectedDrive) {
-    return inst::CompleteFolderText(buffer.text, selectedDrive) && inst::AcceptFolderText(buffer.text);
+    return !inst::RefuseNetworkFolder(buffer.text) && inst::CompleteFolderText(buffer.text, selectedDrive) &&
+           (inst::ResolveDotComponents(buffer.text), inst::CheckFolderText(buffer.text, longestEntry)) &&
+           inst::AcceptFolderText(buffer.text);
   }
+  size_t longestEntry = 0;
 };
+
+// What is typed is resolved to where the files would go, and refused on the
+// page (nothing made) when Windows would not take it or put it elsewhere.
+TEST_F(FolderNext, TypedFoldersAreResolvedOrRefusedWithAReason) {
+  fake.driveTypes['Q' - 'A'] = inst::kDriveNoRootDir;
+  const std::string again = "\n\nSelect a different folder!";
+  const std::string deep(200, 'k');
+  struct Case {
+    std::string typed;
+    size_t longestEntry;
+    std::string folder;   // the text the page shows after Next
+    std::string message;  // empty: accepted without a message
+  };
+  const Case cases[] = {
+      {"\\\\localhost\\share\\KESTO", 0, "\\\\localhost\\share\\KESTO",
+       "Network paths cannot be installed to.\n\nSelect a folder on a drive!"},
+      {"//server/share", 0, "//server/share", "Network paths cannot be installed to.\n\nSelect a folder on a drive!"},
+      {"C:\\a\\..\\..\\..\\windows\\KESTO", 0, "C:\\windows\\KESTO", ""},
+      {"C:\\KESTO\\.\\sdk\\\\lib\\", 0, "C:\\KESTO\\sdk\\lib", ""},
+      {"C:\\..", 0, "C:\\", "Installation into the root folder\nis not recommended.\n\nSelect a different folder?"},
+      {"C:\\KESTO\\NUL", 0, "C:\\KESTO\\NUL", "Windows does not allow the folder name\nKESTO\\NUL" + again},
+      {"C:\\com1.txt\\x", 0, "C:\\com1.txt\\x", "Windows does not allow the folder name\ncom1.txt\\x" + again},
+      {"C:\\KESTO. \\x", 0, "C:\\KESTO. \\x", "Windows does not allow the folder name\nKESTO. \\x" + again},
+      {"C:\\K?*\"", 0, "C:\\K?*\"", "The character '?' is not allowed\nin a folder name." + again},
+      {"C:\\a|b", 0, "C:\\a|b", "The character '|' is not allowed\nin a folder name." + again},
+      {"C:\\a\\b:c", 0, "C:\\a\\b:c", "The character ':' is not allowed\nin a folder name." + again},
+      {"Q:\\KESTO", 0, "Q:\\KESTO", "Drive Q: does not exist." + again},
+      // 3 + 200 characters and a separator leave 55 for the longest entry.
+      {"C:\\" + deep, 55, "C:\\" + deep, ""},
+      {"C:\\" + deep, 57, "C:\\" + deep,
+       "The folder path is 2 character(s) too long\nfor the files to be installed.\n\nSelect a shorter folder!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fake.shown.clear();
+    fake.answers = {inst::kIdNo};
+    longestEntry = c.longestEntry;
+    PathBuffer buffer(c.typed);
+    const bool accepted = Next(buffer, 'C');
+    EXPECT_STREQ(buffer.text, c.folder.c_str());
+    if (c.message.empty()) {
+      EXPECT_TRUE(accepted);
+      EXPECT_TRUE(fake.shown.empty());
+    } else {
+      ASSERT_EQ(fake.shown.size(), 1u);
+      EXPECT_EQ(fake.shown[0].text, c.message);
+      // Only the root question lets the folder pass (answered No).
+      EXPECT_EQ(accepted, c.message.find("root folder") != std::string::npos);
+    }
+  }
+}
 
 TEST_F(FolderNext, ARootFolderIsQuestioned) {
   PathBuffer accepted("D:");

@@ -12,14 +12,16 @@ constexpr unsigned kExclamation = inst::kMbOk | inst::kMbIconExclamation | inst:
 constexpr char kCaption[] = "ZAMO(R) Software Installation";
 
 // Runs a report that must end the process and returns the one box it showed.
+// Nothing has been written yet: a fatal report exits with 1603, a closing
+// message with 0.
 template <typename Report>
-ShownMessage EndsWith(FakePlatform& fake, Report report) {
+ShownMessage EndsWith(FakePlatform& fake, Report report, int exitCode = 1603) {
   fake.shown.clear();
   try {
     report();
     ADD_FAILURE() << "the report returned";
   } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, exitCode);
   }
   EXPECT_EQ(fake.shown.size(), 1u);
   return fake.shown.empty() ? ShownMessage{} : fake.shown.back();
@@ -35,29 +37,35 @@ TEST(Reports, FatalTextsAndFlags) {
   EXPECT_EQ(box.owner, inst::g_install.MainWindow);
 
   EXPECT_EQ(EndsWith(fake, [] { inst::FatalError(nullptr); }).text, "Installation terminated.");
-  EXPECT_EQ(EndsWith(fake, [] { inst::ExitMessage("Install complete."); }).text, "Install complete.");
+  EXPECT_EQ(EndsWith(fake, [] { inst::ExitMessage("Install complete."); }, 0).text, "Install complete.");
   EXPECT_EQ(EndsWith(fake, [] { inst::OutOfMemory(); }).text, "No memory!\n\nInstallation terminated.");
   inst::g_install.MainWindow = nullptr;
 }
 
-TEST(Reports, QuietExitShowsNothing) {
+TEST(Reports, QuietEndsShowNothing) {
   FakePlatform fake;
   EXPECT_THROW(inst::QuietExit(), ProcessEnded);
+  EXPECT_THROW(inst::CancelExit(), ProcessEnded);
   EXPECT_TRUE(fake.shown.empty());
 }
 
+// The system text loses its own line end (it showed as a stray blank line);
+// a system text that is nothing but a line end adds nothing.
 TEST(Reports, FatalSystemErrorAddsTheSystemTextOnlyForAnError) {
   FakePlatform fake;
   fake.systemMessage = "Access is denied.\r\n";
   fake.lastError = 5;
   EXPECT_EQ(EndsWith(fake, [] { inst::FatalSystemError("Can't create directory (err=4)."); }).text,
-            "Can't create directory (err=4).\n\nAccess is denied.\r\n\n\nInstallation terminated.");
+            "Can't create directory (err=4).\n\nAccess is denied.\n\nInstallation terminated.");
   fake.lastError = 0;
   EXPECT_EQ(EndsWith(fake, [] { inst::FatalSystemError("Can't create directory (err=4)."); }).text,
             "Can't create directory (err=4).\n\nInstallation terminated.");
   fake.lastError = 5;
   EXPECT_EQ(EndsWith(fake, [] { inst::FatalSystemError(nullptr); }).text,
-            "Access is denied.\r\n\n\nInstallation terminated.");
+            "Access is denied.\n\nInstallation terminated.");
+  fake.systemMessage = "\r\n";
+  EXPECT_EQ(EndsWith(fake, [] { inst::FatalSystemError("Can't create directory (err=4)."); }).text,
+            "Can't create directory (err=4).\n\nInstallation terminated.");
 }
 
 TEST(Reports, FatalTextsStayWithinTheirBuffers) {

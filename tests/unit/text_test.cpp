@@ -31,7 +31,7 @@ TEST(JoinTexts, RefusedHeapEndsWithNoMemoryButTryFormReturnsNull) {
     inst::JoinTexts({"a", "b"});
     FAIL() << "JoinTexts returned with no memory";
   } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, 1603);  // a failure before anything was written
   }
   ASSERT_EQ(fake.shown.size(), 1u);
   EXPECT_EQ(fake.shown[0].text, "No memory!\n\nInstallation terminated.");

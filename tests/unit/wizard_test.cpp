@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/exit_codes.h"
 #include "core/install_state.h"
 #include "core/page_result.h"
+#include "core/reports.h"
 #include "shell/demo_sequence.h"
 #include "shell/sample_sequence.h"
 #include "shell/wizard.h"
@@ -132,12 +134,14 @@ class Wizard : public ::testing::Test {
     std::strcpy(inst::g_install.DestFolders[0], folder.c_str());
   }
 
-  // Runs the wizard until the process ends; true when it ended (it must).
+  // Runs the wizard until the process ends; true when it ended (it must),
+  // with the exit code in exitCode.
   bool Run(const inst::WizardSequence& sequence = inst::SampleSequence()) {
+    exitCode = -1;
     try {
       inst::RunWizard(sequence, kScriptedBindings);
     } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.exitCode, 0);
+      exitCode = ended.exitCode;
       return true;
     }
     return false;
@@ -158,6 +162,7 @@ class Wizard : public ::testing::Test {
   FakePlatform fake;
   TempDir temp;
   Script script;
+  int exitCode = -1;
 };
 
 TEST_F(Wizard, EachComponentChoiceShowsItsSteps) {
@@ -189,6 +194,7 @@ TEST_F(Wizard, EachComponentChoiceShowsItsSteps) {
     ASSERT_TRUE(Run());
     EXPECT_EQ(Steps(), c.steps);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Install complete."});
+    EXPECT_EQ(exitCode, 0);
   }
 }
 
@@ -254,16 +260,17 @@ TEST_F(Wizard, ResultsThatEndTheRun) {
   struct Case {
     int result;
     std::vector<std::string> texts;
+    int exitCode;
   };
   const Case cases[] = {
-      {inst::kPageCancelled, {}},
-      {inst::kPageYes, {std::string("Install error (err=11).\n\n") + kTerminated}},
-      {inst::kPageNo, {std::string("Install error (err=11).\n\n") + kTerminated}},
-      {inst::kPageNotCreated, {std::string("Install error (err=11).\n\n") + kTerminated}},
-      {55, {std::string("Install error (err=11).\n\n") + kTerminated}},
-      {inst::kPageNotShown, {std::string("Install error (err=10).\n\n") + kTerminated}},
-      {inst::kPageEndTerminated, {kTerminated}},
-      {inst::kPageEndQuietly, {}},
+      {inst::kPageCancelled, {}, 1602},
+      {inst::kPageYes, {std::string("Install error (err=11).\n\n") + kTerminated}, 1603},
+      {inst::kPageNo, {std::string("Install error (err=11).\n\n") + kTerminated}, 1603},
+      {inst::kPageNotCreated, {std::string("Install error (err=11).\n\n") + kTerminated}, 1603},
+      {55, {std::string("Install error (err=11).\n\n") + kTerminated}, 1603},
+      {inst::kPageNotShown, {std::string("Install error (err=10).\n\n") + kTerminated}, 1603},
+      {inst::kPageEndTerminated, {kTerminated}, 1603},
+      {inst::kPageEndQuietly, {}, 1602},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "result " << c.result);
@@ -273,6 +280,43 @@ TEST_F(Wizard, ResultsThatEndTheRun) {
     ASSERT_TRUE(Run());
     EXPECT_EQ(Steps(), (std::vector<WizardState>{W, A, L}));
     EXPECT_EQ(Texts(), c.texts);
+    EXPECT_EQ(exitCode, c.exitCode);
+  }
+}
+
+// The exit code tells where the run ended: before the files, while they
+// were written, or after they were all in place.
+TEST_F(Wizard, ExitCodeOfEveryEnding) {
+  struct Case {
+    const char* what;
+    int action;
+    void (*end)();
+    bool restart;
+    int exitCode;
+  };
+  const auto cancel = [] { inst::CancelExit(); };
+  const auto fail = [] { inst::FatalError("Can't write file (err=6)."); };
+  const Case cases[] = {
+      {"completed", -1, nullptr, false, 0},
+      {"completed, restart", -1, nullptr, true, 3010},
+      {"cancel on a folder page", inst::kActionSdkFolder, cancel, false, 1602},
+      {"fault on a folder page", inst::kActionSdkFolder, fail, false, 1603},
+      {"cancel while writing", inst::kActionInstallFiles, cancel, false, 15608},
+      {"fault while writing", inst::kActionInstallFiles, fail, true, 15609},
+      {"cancel on the notes page", inst::kActionNotes, cancel, false, 0},
+      {"cancel on the notes page, restart", inst::kActionNotes, cancel, true, 3010},
+      {"fault in the program group", inst::kActionProgramGroup, fail, false, 15609},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    inst::g_install = inst::InstallState{};
+    Select(1, 1);
+    SetSdkFolder(false);
+    inst::g_install.RestartRequired = c.restart ? 1 : 0;
+    script = Script{};
+    if (c.end) script.effects[c.action] = c.end;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(exitCode, c.exitCode);
   }
 }
 

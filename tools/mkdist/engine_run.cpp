@@ -18,6 +18,7 @@
 #include "core/install_state.h"
 #include "installer_entries.h"
 #include "name_rules.h"
+#include "pe_signature.h"
 #include "tool_platform.h"
 #include "work_file.h"
 
@@ -355,7 +356,12 @@ std::vector<std::string> CheckWholeDistribution(const OpenedDistribution& opened
     size_t n;
     while ((n = inst::Sys().Read(inst::g_install.ProgramFile, buffer, sizeof buffer)) > 0) trailing += n;
   }
-  if (trailing > 0) {
+  // A signed installer ends with its certificate table: no fault.
+  struct stat whole;
+  const bool signature = header.VolumeNumber == inst::kSingleFileVolume && trailing > 0 &&
+                         stat(installer.c_str(), &whole) == 0 &&
+                         IsOnlySignatureAfter(installer, static_cast<uint64_t>(whole.st_size) - trailing);
+  if (trailing > 0 && !signature) {
     faults.push_back(std::to_string(trailing) + " bytes follow the last of the header's " +
                      std::to_string(header.FileCount) + " entries");
   }

@@ -1,0 +1,60 @@
+#include "archive/payload_check.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "archive/crc16.h"
+#include "archive/entry.h"
+#include "archive/header.h"
+#include "archive/payload_reader.h"
+#include "archive/record_reader.h"
+#include "core/install_state.h"
+#include "core/reports.h"
+#include "platform/platform.h"
+
+namespace inst {
+
+namespace {
+constexpr uint32_t kCheckBufferSize = 64 * 1024;
+size_t g_longestName[kEntryFolderCount];
+}  // namespace
+
+void CheckDistributionWhole(uint64_t payloadStart) {
+  const DistributionHeader& header = g_install.Header;
+  std::memset(g_longestName, 0, sizeof g_longestName);
+  if (header.VolumeNumber != kSingleFileVolume) return;
+  uint8_t* table = MakeCrc16Table();
+  if (table == nullptr) FatalError("Insufficient memory (err=3).");
+  auto* buffer = static_cast<uint8_t*>(Sys().Allocate(kCheckBufferSize));
+  if (buffer == nullptr) FatalError("Memory allocation error (err=3).");
+
+  uint64_t done = 0;  // unpacked bytes of the entries checked so far
+  for (uint32_t k = 0; k < header.FileCount; ++k) {
+    EntryRecord entry;
+    ReadEntryRecord(table, &entry);
+    if (entry.UnpackedSize > header.TotalUnpackedSize - done) FatalError(kCorruptedRecord);
+    uint16_t crc = 0;
+    for (uint32_t left = entry.PackedSize; left > 0;) {
+      const uint32_t want = left < kCheckBufferSize ? left : kCheckBufferSize;
+      const uint32_t got = ReadPayload(buffer, want);
+      crc = Crc16Update(table, crc, buffer, got);
+      if (got < want) FatalError("Corrupted installation file(s) (err=3).");
+      left -= got;
+    }
+    if (crc != entry.PackedCrc) FatalError("Corrupted installation file(s) (err=4).");
+    done += entry.UnpackedSize;
+    const size_t nameLength = std::strlen(entry.EntryName);
+    size_t& longest = g_longestName[entry.FolderIndex];
+    if (entry.Method != kMethodDelete && nameLength > longest) longest = nameLength;
+  }
+  std::free(buffer);
+  std::free(table);
+  if (!Sys().Seek(g_install.ProgramFile, payloadStart)) FatalError("Can't find attachments (3).");
+}
+
+size_t LongestEntryName(int folderIndex) {
+  if (folderIndex < 0 || folderIndex >= static_cast<int>(kEntryFolderCount)) return 0;
+  return g_longestName[folderIndex];
+}
+
+}  // namespace inst
