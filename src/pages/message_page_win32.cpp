@@ -1,7 +1,10 @@
-// The two plain message pages: a text with Back/Next or Yes/No, and Cancel.
+// The two plain message pages: a text with Back/Next or Yes/No, and Cancel;
+// and a step's notice, the same page held open without a modal loop.
 #include <windows.h>
 
+#include "core/install_state.h"
 #include "core/page_result.h"
+#include "core/reports.h"
 #include "pages/page_frame_win32.h"
 #include "pages/pages.h"
 
@@ -37,7 +40,49 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
   return FALSE;
 }
 
+HWND g_notice;      // the open notice, or null
+int g_noticeResult;  // 124 once the user confirmed termination on it
+
+// A modeless page cannot end with a result (EndDialog only hides it), so the
+// notice keeps a confirmed cancel for the step to act on when it closes the
+// page. Everything else is the message page's.
+INT_PTR CALLBACK NoticePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  bool cancel = message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
+  if (!cancel) return MessagePageProc(page, message, wParam, lParam);
+  if (ConfirmTerminate()) {
+    g_noticeResult = kPageCancelled;
+    ShowWindow(page, SW_HIDE);
+  }
+  return TRUE;
+}
+
+void PumpNotice() {
+  MSG message;
+  while (g_notice && PeekMessageA(&message, g_notice, 0, 0, PM_REMOVE)) {
+    if (!IsDialogMessageA(g_notice, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+}
+
 }  // namespace
+
+void OpenNoticePage(const char* text) {
+  CloseNoticePage();
+  g_noticeResult = 0;
+  g_notice = CreateDialogParamA(static_cast<HINSTANCE>(g_install.Instance), "INSTALLFILES",
+                                static_cast<HWND>(g_install.MainWindow), NoticePageProc,
+                                reinterpret_cast<LPARAM>(text));
+  PumpNotice();
+}
+
+int CloseNoticePage() {
+  PumpNotice();
+  if (g_notice) DestroyWindow(g_notice);
+  g_notice = nullptr;
+  return g_noticeResult;
+}
 
 int ShowMessagePage(const char* templateName, const char* text) {
   return static_cast<int>(RunPage(templateName, MessagePageProc, reinterpret_cast<LPARAM>(text)));

@@ -10,6 +10,13 @@ namespace inst {
 // in the page's text box. Yes and No end an INSTALLYESNO page with 6 and 7.
 int ShowMessagePage(const char* templateName, const char* text);
 
+// A step's notice: the message page procedure on a modeless INSTALLFILES
+// page, drawn once when opened. Closing it first services what was queued
+// meanwhile; it answers 124 when the user confirmed "Terminate
+// installation?" on it, else 0.
+void OpenNoticePage(const char* text);
+int CloseNoticePage();
+
 enum WelcomeForm : int {
   kWelcomePlain = 0,   // a message page: product, version and platform
   kWelcomeChoice = 1,  // the INSTALLHELLO form with "Defaults" and "Custom"

@@ -257,6 +257,14 @@ struct Platform {
   // otherwise: a read-only file or a folder stays. False when nothing was
   // deleted.
   bool (*RemoveUnlinkedFile)(const char* path);
+
+  // --- a step's notice: a modeless message page (template INSTALLFILES,
+  // Back/Next and Cancel) with a text, shown while a step works without
+  // servicing windows. Null where a backend has none.
+  void (*NoticeBegin)(const char* text);  // opens the page and draws it once
+  // Services what was queued for the page meanwhile, then closes it: 124 when
+  // the user confirmed "Terminate installation?" on it, else 0.
+  int (*NoticeEnd)();
 };
 
 enum : uint32_t { kRegistryText = 1, kRegistryDword = 4 };

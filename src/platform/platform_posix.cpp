@@ -314,6 +314,8 @@ const Platform kPosixPlatform = {
     .SetOpenFileTimes = SetOpenFileTimes,
     .SetOpenFileReadOnly = SetOpenFileReadOnly,
     .RemoveUnlinkedFile = RemoveUnlinkedFile,
+    .NoticeBegin = nullptr,
+    .NoticeEnd = nullptr,
 };
 
 }  // namespace

@@ -318,6 +318,9 @@ const Platform kWin32Platform = {
     .SetOpenFileTimes = SetOpenFileTimes,
     .SetOpenFileReadOnly = SetOpenFileReadOnly,
     .RemoveUnlinkedFile = RemoveUnlinkedFile,
+    // a step's notice: only stubs with the optional steps (Win32PlatformWithSteps)
+    .NoticeBegin = nullptr,
+    .NoticeEnd = nullptr,
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "steps/driver_step.h"
 
 #include "core/install_state.h"
+#include "core/page_result.h"
 #include "core/reports.h"
 #include "platform/platform.h"
 #include "steps/devcon.h"
@@ -80,7 +81,7 @@ char* MakeManualDriverText(const WindowsFacts& facts) {
   return driver.folder ? DeviceManagerText(facts, driver.folder) : nullptr;
 }
 
-char* InstallDriver() {
+char* InstallDriver(bool* terminated) {
   const WindowsFacts& facts = GatherWindowsFacts();
   DriverFolder driver = FindDriverFolder(facts);
   if (!driver.folder) return MakeManualDriverText(facts);
@@ -96,10 +97,9 @@ char* InstallDriver() {
                 kManagerAdvice);
     ended = true;
   } else {
-    if (Sys().ProgressBegin) Sys().ProgressBegin(".. Installing SORVI(R) Driver ..");
-    // The page is drawn once before the first wait for devcon, during which
-    // no window message is serviced.
-    if (Sys().PumpMessages) Sys().PumpMessages();
+    // Drawn once before the first wait for devcon, during which no window
+    // message is serviced.
+    if (Sys().NoticeBegin) Sys().NoticeBegin(".. Installing SORVI(R) Driver ..");
     DeviceCounters counters{};
     int result = UpdateMatchingDevices(kDriverOk, devcon, nullptr, inf, true, true, &counters);
     for (const DriverEntry* entry = list; entry; entry = entry->next) {
@@ -108,9 +108,12 @@ char* InstallDriver() {
       result = UpdateMatchingDevices(result, devcon, id, inf, true, true, &counters);
       FreeAndClear(&id);
     }
-    if (Sys().ProgressEnd) Sys().ProgressEnd();
-
-    if (result < 0) {
+    bool cancelled = Sys().NoticeEnd && Sys().NoticeEnd() == kPageCancelled;
+    if (cancelled) {
+      // The devcon runs are done; the user's answer ends the installation.
+      if (terminated) *terminated = true;
+      ended = true;
+    } else if (result < 0) {
       ShowMessage(kMbOk | kMbSystemModal, "Can't install SORVI(R) driver (error: %d)%s", result, kManagerAdvice);
     } else if (counters.found == 0) {
       bool added = false;

@@ -24,8 +24,11 @@ char* MakeDevconPath(const WindowsFacts& facts);
 char* MakeManualDriverText(const WindowsFacts& facts);
 
 // The work of the step up to the manual instructions: null when the step
-// ends quietly with Next, else the instructions to show on a message page.
-char* InstallDriver();
+// ends without them, else the instructions to show on a message page. While
+// devcon runs the step shows its notice; when the user confirmed "Terminate
+// installation?" there, *terminated (if given) is set and nothing more is
+// shown.
+char* InstallDriver(bool* terminated = nullptr);
 
 // The step: InstallDriver, then the instructions page when there is one.
 int InstallDriverStep();

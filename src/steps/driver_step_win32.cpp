@@ -7,8 +7,9 @@
 namespace inst {
 
 int InstallDriverStep() {
-  char* manual = InstallDriver();
-  if (!manual) return kPageNext;
+  bool terminated = false;
+  char* manual = InstallDriver(&terminated);
+  if (!manual) return terminated ? kPageCancelled : kPageNext;
   int result = ShowMessagePage("INSTALLBACKNEXT", manual);
   FreeAndClear(&manual);
   return result;

@@ -266,13 +266,15 @@ demo_run_to_confirm() { # [existing]
   check_folder_confirm "$folder"
 }
 
-# The driver's progress page, while devcon runs: the installer waits for
-# devcon without servicing its windows, so the page answers no text request.
-# It is caught by its controls, held for its screenshot (which shows its
-# text, ".. Installing SORVI(R) Driver ..") and let go.
+# The driver's notice, while devcon runs: a message page on the INSTALLFILES
+# template, without bars; Back is off (the step is its own Back target),
+# Next on. The installer waits for devcon without servicing its windows, so
+# the page is caught by its controls (without bars the robot tells it as
+# INSTALLBACKNEXT), held, listed with the texts the system keeps, screenshot
+# and let go.
 catch_driver_progress() {
   local out tid
-  out=$(e2e_robot wait --class '#32770' --template INSTALLFILES --has-id 104 --not-hwnd "$PAGE_LEFT" \
+  out=$(e2e_robot wait --class '#32770' --template INSTALLBACKNEXT --has-id 104 --not-hwnd "$PAGE_LEFT" \
     --timeout 30000 --suspend 1)
   tid=$(printf '%s\n' "$out" | sed -n 's/^SUSPENDED tid=\([0-9]*\).*/\1/p')
   PAGE_HWND=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
@@ -283,7 +285,15 @@ catch_driver_progress() {
     return 1
   fi
   PAGE_TRAIL="$PAGE_TRAIL progress-driver"
+  PAGE_DUMP=$out
+  PAGE_TEMPLATE=INSTALLFILES
   local status=0
+  page_expect_text 104 '.. Installing SORVI(R) Driver ..' || status=1
+  page_expect_frame_buttons 0 1 || status=1
+  if printf '%s\n' "$out" | grep -q ' class=msctls_progress32 '; then
+    e2e_fail "the driver's notice shows progress bars"
+    status=1
+  fi
   page_screenshot progress-driver || status=1
   e2e_robot resume --tid "$tid" >/dev/null || { e2e_fail "could not resume the installer"; status=1; }
   PAGE_LEFT=$PAGE_HWND

@@ -74,6 +74,11 @@ void ProgressCount(int permille) { FakePlatform::Current().countBar.push_back(pe
 void ProgressBytes(int permille) { FakePlatform::Current().bytesBar.push_back(permille); }
 void PumpMessages() { ++FakePlatform::Current().pumps; }
 void ProgressEnd() { ++FakePlatform::Current().progressEnds; }
+void NoticeBegin(const char* text) { FakePlatform::Current().notices.push_back(text); }
+int NoticeEnd() {
+  ++FakePlatform::Current().noticeEnds;
+  return FakePlatform::Current().noticeAnswer;
+}
 
 bool AnswerFolder(const std::map<int, std::string>& folders, int csidl, char* buffer) {
   auto found = folders.find(csidl);
@@ -362,6 +367,8 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
 
   table.CreateForWrite = CreateForWrite;
   table.CreateNew = CreateNew;
+  table.NoticeBegin = NoticeBegin;
+  table.NoticeEnd = NoticeEnd;
   table.Write = Write;
   table.Close = Close;
 

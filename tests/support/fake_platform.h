@@ -89,6 +89,10 @@ class FakePlatform {
   std::vector<int> bytesBar;                  // every ProgressBytes position
   int pumps = 0;                              // PumpMessages calls
   int progressEnds = 0;                       // ProgressEnd calls
+  // A step's notice: every text opened, the closes, and what a close answers.
+  std::vector<std::string> notices;
+  int noticeEnds = 0;
+  int noticeAnswer = 0;
 
   // --- shell: the special folders each library knows (a CSIDL missing from a
   // map: that library gives nothing), the folder picker's answer (none:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/install_state.h"
+#include "core/page_result.h"
 #include "steps/devcon.h"
 #include "steps/driver_list.h"
 #include "steps/driver_step.h"
@@ -124,9 +125,29 @@ TEST_F(DriverStepTest, BoardsOfTwoIdsAreUpdated) {
   EXPECT_EQ(Arguments(fake.runs[2].commandLine).at(2), "PCI\\VEN_1234&DEV_0001");
   EXPECT_EQ(Arguments(fake.runs[1].commandLine).at(2), "zamodrv2.inf");
   EXPECT_EQ(fake.runs[1].folder, temp.path().string() + "\\Drivers\\Win10");
-  EXPECT_EQ(fake.progressCaptions, std::vector<std::string>{".. Installing SORVI(R) Driver .."});
-  EXPECT_EQ(fake.progressEnds, 1);
+  EXPECT_EQ(fake.notices, std::vector<std::string>{".. Installing SORVI(R) Driver .."});
+  EXPECT_EQ(fake.noticeEnds, 1);
+  EXPECT_TRUE(fake.progressCaptions.empty()) << "the notice is a message page, not the progress page";
   EXPECT_EQ(inst::g_install.RestartRequired, 0);
+}
+
+// A confirmed "Terminate installation?" on the notice, whatever devcon gave:
+// no message, no instructions, and the step tells its caller.
+TEST_F(DriverStepTest, TerminationOnTheNoticeEndsTheStep) {
+  fake.windowsFacts = Facts(2, 10, 0, 19045, kX86);
+  fake.noticeAnswer = inst::kPageCancelled;
+  for (uint32_t update : {0u, 2u}) {
+    fake.shown.clear();
+    Script(kOneBoard, update);
+    bool terminated = false;
+    EXPECT_EQ(Take(inst::InstallDriver(&terminated)), "<none>") << update;
+    EXPECT_TRUE(terminated) << update;
+    EXPECT_TRUE(fake.shown.empty()) << update;
+  }
+  fake.noticeAnswer = 0;
+  bool terminated = false;
+  EXPECT_NE(Take(inst::InstallDriver(&terminated)), "<none>") << "a failed update without cancel";
+  EXPECT_FALSE(terminated);
 }
 
 TEST_F(DriverStepTest, Outcomes) {
@@ -191,7 +212,7 @@ TEST_F(DriverStepTest, AnAlteredDevconStopsBeforeAnythingRuns) {
             "Manager to install the SORVI(R) driver.");
   EXPECT_EQ(fake.shown[0].flags, inst::kMbOk | inst::kMbIconExclamation | inst::kMbSystemModal);
   EXPECT_TRUE(fake.runs.empty());
-  EXPECT_TRUE(fake.progressCaptions.empty());
+  EXPECT_TRUE(fake.notices.empty());
 
   fake.shown.clear();
   inst::SetDriverList(nullptr);

@@ -191,6 +191,21 @@ struct Text {
   }
 };
 
+// Set once the robot holds the installer's thread (wait --suspend): the
+// dump then asks the held windows nothing.
+bool gHeld = false;
+
+// The text the system keeps for a window of another process (what its last
+// WM_SETTEXT stored); it needs no answer from the owning thread.
+void ReadStoredText(HWND window, Text* text) {
+  if (gAnsi) {
+    if (GetWindowTextA(window, text->ansi, kTextSize) <= 0) text->ansi[0] = '\0';
+    MultiByteToWideChar(CP_ACP, 0, text->ansi, -1, text->wide, kTextSize);
+  } else if (GetWindowTextW(window, text->wide, kTextSize) <= 0) {
+    text->wide[0] = L'\0';
+  }
+}
+
 // A message sent under the text time limit (ANSI or UTF-16). A thread that
 // has not looked at its messages for a while counts as hung, and the send
 // then fails at once (SMTO_ABORTIFHUNG): on a loaded machine or under
@@ -213,6 +228,10 @@ bool SendPatiently(bool ansi, HWND window, UINT message, WPARAM wParam, LPARAM l
 void ReadText(HWND window, Text* text) {
   text->wide[0] = L'\0';
   text->ansi[0] = '\0';
+  if (gHeld) {
+    ReadStoredText(window, text);
+    return;
+  }
   DWORD_PTR copied = 0;
   if (gAnsi) {
     if (!SendPatiently(true, window, WM_GETTEXT, kTextSize, reinterpret_cast<LPARAM>(text->ansi), &copied)) {
@@ -472,7 +491,9 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
               IsWindowVisible(child) ? 1 : 0, IsWindowEnabled(child) ? 1 : 0);
   int count = -1;
   int selected = -1;
-  if (lstrcmpiW(cls, L"Button") == 0) {
+  if (gHeld) {
+    // A held window answers no message: class, style and stored text only.
+  } else if (lstrcmpiW(cls, L"Button") == 0) {
     std::printf("checked=%u ", static_cast<unsigned>(SendTimed(child, BM_GETCHECK, 0, 0, nullptr)));
   } else if (lstrcmpiW(cls, L"ListBox") == 0) {
     bool ok = false;
@@ -553,10 +574,14 @@ int CommandWait(const Query& query) {
   PrintWindowLine(window);
   if (!query.suspend) return 0;
   // A page whose thread is busy (waiting for a program it started) answers
-  // no text request, so it is held without a dump, after a moment in which
-  // it gets drawn.
+  // no text request, so it is held after a moment in which it gets drawn,
+  // and its controls are listed with what the system keeps of them.
   Sleep(gSettleMs);
-  return SuspendWindowThread(window);
+  const int status = SuspendWindowThread(window);
+  if (status != 0) return status;
+  gHeld = true;
+  EnumChildWindows(window, PrintChild, 0);
+  return 0;
 }
 
 int CommandWaitGone(const Query& query) {
