@@ -156,9 +156,9 @@ TEST(ProductForm, ChecksTheSequence) {
     SequenceFault fault;
     int step;
   };
-  auto with = [](size_t row, StepSpec spec) {
+  auto with = [](size_t row, StepSpec replacement) {
     std::vector<StepSpec> steps = kSampleSteps;
-    steps[row] = spec;
+    steps[row] = replacement;
     return steps;
   };
   std::vector<StepSpec> noEnd(kSampleSteps.begin(), kSampleSteps.end() - 1);
