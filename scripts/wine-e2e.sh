@@ -38,14 +38,16 @@
 # scripts/setup-wine32.sh made in E2E_WINE32_DIR, default build/wine32, run
 # under emulation). E2E_WAIT_FACTOR multiplies every wait of the harness and
 # of the cases (the robot's --timeout, the bound of a robot call, the wait for
-# the stub's exit); default 1, and 5 on the win32 route. `start` keeps the
+# the stub's exit); default 2, and 5 on the win32 route. The waits are bounds:
+# 2 leaves room for the 32-bit route's emulator, which runs beside the 64-bit
+# cases and takes the cores (a start-up once took over 30 s there). `start` keeps the
 # route and the factor in its state file.
 
 E2E_SCREEN=${E2E_SCREEN:-1024x768x24}
 E2E_ROUTE=${E2E_ROUTE:-win64}
 E2E_WINE32_DIR=${E2E_WINE32_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wine32}
 if [ -z "${E2E_WAIT_FACTOR:-}" ]; then
-  if [ "$E2E_ROUTE" = win32 ]; then E2E_WAIT_FACTOR=5; else E2E_WAIT_FACTOR=1; fi
+  if [ "$E2E_ROUTE" = win32 ]; then E2E_WAIT_FACTOR=5; else E2E_WAIT_FACTOR=2; fi
 fi
 
 # SECONDS times the wait factor (whole seconds).
