@@ -59,6 +59,48 @@ int BytesPermille(uint64_t done) {
   return permille >= 1000.0 ? 1000 : static_cast<int>(permille);
 }
 
+// The page follows the clock, not the entries: it is brought up to date at
+// checkpoints (an entry's end, and between the reads and windows of its
+// contents) but at most once per kProgressIntervalMs, so that thousands of
+// small files do not cost a round of window messages each, while Cancel is
+// still answered in the middle of a large one. An update shows the entry in
+// work and both bars as they stand, setting only what changed; the last
+// entry's update always comes, so the page ends on the same values as one
+// updated after every entry.
+constexpr uint32_t kProgressIntervalMs = 50;
+
+struct Pace {
+  bool updated;        // the page was brought up to date at least once
+  uint32_t updatedAt;  // TickCount at the last update
+  const char* name;    // the entry in work, until the page shows it
+  int count;           // entries handled before the one in work, per mille
+  int shownCount;      // what the bars show; -1 before the first update
+  int shownBytes;
+};
+Pace g_pace;
+
+// Brings the page up to date; done: the unpacked bytes handled so far.
+void UpdateProgress(uint64_t done) {
+  if (g_pace.name != nullptr) ShowProgressFile(g_pace.name);
+  g_pace.name = nullptr;
+  if (g_pace.count != g_pace.shownCount) ShowCountBar(g_pace.shownCount = g_pace.count);
+  const int bytes = BytesPermille(done);
+  if (bytes != g_pace.shownBytes) ShowBytesBar(g_pace.shownBytes = bytes);
+  Pump();
+}
+
+// A checkpoint: an update when the last one is kProgressIntervalMs old (or
+// at every checkpoint on a system without a clock).
+void PaceProgress(uint64_t done) {
+  if (Sys().TickCount != nullptr) {
+    const uint32_t now = Sys().TickCount();
+    if (g_pace.updated && now - g_pace.updatedAt < kProgressIntervalMs) return;
+    g_pace.updatedAt = now;
+  }
+  g_pace.updated = true;
+  UpdateProgress(done);
+}
+
 // Puts a copy of path at the front of g_install.InstalledFiles.
 void CollectPath(const char* path) {
   const size_t length = std::strlen(path);
@@ -241,22 +283,28 @@ void Emit(EntryWork* e, const uint8_t* bytes, uint32_t length) {
   }
 }
 
-// Reads the rest of the contents, checking them only.
-void DrainContents(EntryWork* e) {
-  while (e->packedLeft > 0 && !e->cutShort) ReadContents(e, e->work->input, kInputSize);
+// Reads the rest of the contents, checking them only. done: the unpacked
+// bytes handled so far, where the byte bar stands meanwhile.
+void DrainContents(EntryWork* e, uint64_t done) {
+  while (e->packedLeft > 0 && !e->cutShort) {
+    ReadContents(e, e->work->input, kInputSize);
+    PaceProgress(done);
+  }
 }
 
-// Stored and delete entries: the contents are the file.
-void CopyContents(EntryWork* e) {
+// Stored and delete entries: the contents are the file. doneBefore: unpacked
+// bytes of the entries before this one.
+void CopyContents(EntryWork* e, uint64_t doneBefore) {
   while (e->packedLeft > 0 && !e->cutShort) {
     const uint32_t got = ReadContents(e, e->work->input, kInputSize);
     e->contentCrc = Crc16Update(e->work->crcTable, e->contentCrc, e->work->input, got);
     Emit(e, e->work->input, got);
+    PaceProgress(doneBefore + (e->entry->PackedSize - e->packedLeft));
   }
 }
 
-// Decodes a packed entry in windows of 8192 bytes, moving the byte bar
-// between windows, and reads the rest of its contents whether decoding
+// Decodes a packed entry in windows of 8192 bytes, with a progress
+// checkpoint between windows, and reads the rest of its contents whether decoding
 // worked or not (a damaged PackedCrc is reported before a failed decoding).
 // doneBefore: unpacked bytes of the entries before this one. False when the
 // decoder could not be made or failed.
@@ -292,10 +340,10 @@ bool DecodeContents(EntryWork* e, uint64_t doneBefore) {
       produced = 0;
     }
     if (remaining == 0) break;
-    ShowBytesBar(BytesPermille(doneBefore + (entry.UnpackedSize - remaining)));
+    PaceProgress(doneBefore + (entry.UnpackedSize - remaining));
   }
   DestroyDecoder(&g_decoder);
-  DrainContents(e);
+  DrainContents(e, doneBefore + entry.UnpackedSize);
   return result == kLzhOk;
 }
 
@@ -356,9 +404,9 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
 
   bool decoded = true;
   if (!selected) {
-    DrainContents(&e);
+    DrainContents(&e, doneBefore);
   } else if (entry.Method == kMethodStored || isDelete) {
-    CopyContents(&e);
+    CopyContents(&e, doneBefore);
   } else {
     decoded = DecodeContents(&e, doneBefore);
   }
@@ -465,21 +513,25 @@ int ExtractFiles(const ExtractOptions& options) {
   }
   char lastFolder[kPathBufferSize] = "";
   uint64_t done = 0;  // unpacked bytes of the entries handled so far
+  g_pace = Pace{false, 0, nullptr, 0, -1, -1};
   for (uint32_t k = 0; k < count; ++k) {
     EntryRecord entry;
     ReadEntryRecord(work.crcTable, &entry);
     // The header's total bounds every entry: a record that claims more than
     // is left of it is damaged (and would otherwise decode without end).
     if (entry.UnpackedSize > total - done) FatalError(kCorruptedRecord);
-    ShowProgressFile(entry.EntryName);
+    g_pace.name = entry.EntryName;
+    g_pace.count = static_cast<int>(1000ull * k / count);
     InstallEntry(entry, work, done, options, lastFolder);
     g_madeFrom = 0;  // the entry is installed: its folders stay
     if (options.EntryDone != nullptr) options.EntryDone(entry);
 
-    ShowCountBar(static_cast<int>(1000ull * k / count));
     done += entry.UnpackedSize;
-    ShowBytesBar(BytesPermille(done));
-    Pump();
+    if (k + 1 == count) {
+      UpdateProgress(done);
+    } else {
+      PaceProgress(done);
+    }
   }
   SetEndCleanup(nullptr);
   ReleaseBuffers();

@@ -272,13 +272,13 @@ demo_run_to_confirm() { # [existing]
 # the page is caught by its controls (without bars the robot tells it as
 # INSTALLBACKNEXT), held, listed with the texts the system keeps, screenshot
 # and let go.
-catch_driver_progress() {
-  local out tid
-  out=$(e2e_robot wait --class '#32770' --template INSTALLBACKNEXT --has-id 104 --not-hwnd "$PAGE_LEFT" \
-    --timeout 30000 --suspend 1)
+DRIVER_PAGE_WAIT=(wait --class '#32770' --template INSTALLBACKNEXT --has-id 104 --timeout 30000 --suspend 1)
+catch_driver_progress() { # [OUTPUT of the robot that waited for it]
+  local out=${1:-} tid
+  [ -n "$out" ] || out=$(e2e_robot "${DRIVER_PAGE_WAIT[@]}" --not-hwnd "$PAGE_LEFT")
   tid=$(printf '%s\n' "$out" | sed -n 's/^SUSPENDED tid=\([0-9]*\).*/\1/p')
-  PAGE_HWND=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
-  PAGE_RECT=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW .* rect=\([-0-9,]*\) .*/\1/p')
+  PAGE_HWND=$(printf '%s\n' "$out" | grep -m1 '^WINDOW ' | sed -n 's/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
+  PAGE_RECT=$(printf '%s\n' "$out" | grep -m1 '^WINDOW ' | sed -n 's/^WINDOW .* rect=\([-0-9,]*\) .*/\1/p')
   if [ -z "$PAGE_HWND" ] || [ -z "$tid" ]; then
     printf '%s\n' "$out" | sed 's/^/robot: /' >&2
     e2e_fail "no driver progress page was caught"
@@ -301,11 +301,16 @@ catch_driver_progress() {
 }
 
 # The extraction (from the page in hand) and, when devcon runs, the driver's
-# progress page.
+# progress page, waited for from the moment the files page is let go: the
+# few files of the demo leave devcon's page only moments later.
 demo_extract() { # with-driver|without-driver
-  next_to_progress progress-files "$TEXT_PROGRESS_FILES" || return 1
   if [ "$1" = with-driver ]; then
-    catch_driver_progress || return 1
+    PROGRESS_THEN=("${DRIVER_PAGE_WAIT[@]}")
+    next_to_progress progress-files "$TEXT_PROGRESS_FILES" || { PROGRESS_THEN=(); return 1; }
+    PROGRESS_THEN=()
+    catch_driver_progress "$PROGRESS_THEN_OUT" || return 1
+  else
+    next_to_progress progress-files "$TEXT_PROGRESS_FILES" || return 1
   fi
 }
 

@@ -373,7 +373,13 @@ check_existing_folder() { # FOLDER
 
 # A progress page, held still for its screenshot (the robot stops the
 # installer's thread until the checks are done). The robot is already
-# waiting when the step begins: ROBOT_OUT is its output.
+# waiting when the step begins: DUMP is its output. A page that follows at
+# once may live only a moment too: with PROGRESS_THEN set (robot arguments
+# of a wait for it), the robot that lets the installer go waits for it in
+# the same breath (other than this page), and PROGRESS_THEN_OUT keeps what
+# it printed.
+PROGRESS_THEN=()
+PROGRESS_THEN_OUT=''
 check_progress_dump() { # NAME CAPTION DUMP
   local name=$1 caption=$2 tid
   page_take_dump "$3"
@@ -386,7 +392,13 @@ check_progress_dump() { # NAME CAPTION DUMP
   PAGE_TRAIL="$PAGE_TRAIL $name"
   local status=0
   page_screenshot "$name" || status=1
-  e2e_robot resume --tid "$tid" >/dev/null || { e2e_fail "could not resume the installer"; status=1; }
+  if [ "${#PROGRESS_THEN[@]}" -gt 0 ]; then
+    PROGRESS_THEN_OUT=$(e2e_robot resume --tid "$tid" --then "${PROGRESS_THEN[@]}" --not-hwnd "$PAGE_HWND")
+  else
+    PROGRESS_THEN_OUT=$(e2e_robot resume --tid "$tid")
+  fi
+  printf '%s\n' "$PROGRESS_THEN_OUT" | grep -q '^RESUMED ' ||
+    { e2e_fail "could not resume the installer"; status=1; }
   [ "$status" = 0 ] || return 1
   [ "$PAGE_TEMPLATE" = INSTALLFILES ] || { e2e_fail "$name: a $PAGE_TEMPLATE page"; return 1; }
   page_expect_text 104 "$caption" || return 1

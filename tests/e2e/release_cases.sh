@@ -65,12 +65,15 @@ release_run() { # VERSION
     page_next || return 1
     check_java_newer_runtime || return 1
   fi
-  next_to_progress progress-files "$TEXT_PROGRESS_FILES" || return 1
+  # On the NT line devcon's page follows the files page at once.
+  [ "$line" = nt ] && PROGRESS_THEN=("${DRIVER_PAGE_WAIT[@]}")
+  next_to_progress progress-files "$TEXT_PROGRESS_FILES" || { PROGRESS_THEN=(); return 1; }
+  PROGRESS_THEN=()
   case $line in
     nt4) check_notice manual-driver-nt "$TEXT_NT_DRIVER" || return 1 ;;
     9x) check_notice manual-driver "$(manual_driver_text "$name" "$folder" "$driver")" || return 1 ;;
     nt)
-      catch_driver_progress || return 1
+      catch_driver_progress "$PROGRESS_THEN_OUT" || return 1
       check_box driver-error "Can't install SORVI(R) driver (error: -18)$TEXT_DRIVER_ADVICE" || return 1
       check_notice manual-driver "$(manual_driver_text "$name" "$folder" "$driver")" || return 1
       ;;

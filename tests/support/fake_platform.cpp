@@ -72,7 +72,11 @@ void ProgressBegin(const char* caption) { FakePlatform::Current().progressCaptio
 void ProgressFile(const char* name) { FakePlatform::Current().progressFiles.push_back(name); }
 void ProgressCount(int permille) { FakePlatform::Current().countBar.push_back(permille); }
 void ProgressBytes(int permille) { FakePlatform::Current().bytesBar.push_back(permille); }
-void PumpMessages() { ++FakePlatform::Current().pumps; }
+void PumpMessages() {
+  FakePlatform& fake = FakePlatform::Current();
+  ++fake.pumps;
+  fake.pumpTicks.push_back(fake.ticks);
+}
 void ProgressEnd() { ++FakePlatform::Current().progressEnds; }
 void NoticeBegin(const char* text) { FakePlatform::Current().notices.push_back(text); }
 int NoticeEnd() {

@@ -88,6 +88,7 @@ class FakePlatform {
   std::vector<int> countBar;                  // every ProgressCount position
   std::vector<int> bytesBar;                  // every ProgressBytes position
   int pumps = 0;                              // PumpMessages calls
+  std::vector<uint32_t> pumpTicks;            // the clock (ticks) at every PumpMessages
   int progressEnds = 0;                       // ProgressEnd calls
   // A step's notice: every text opened, the closes, and what a close answers.
   std::vector<std::string> notices;

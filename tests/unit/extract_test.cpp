@@ -80,6 +80,9 @@ class Extraction : public ::testing::Test {
     fake.countBar.clear();
     fake.bytesBar.clear();
     fake.pumps = 0;
+    fake.pumpTicks.clear();
+    fake.ticks = 0;
+    fake.tickStep = 0;
     fake.progressEnds = 0;
   }
   void TearDown() override {
@@ -166,6 +169,7 @@ TEST_F(Extraction, StoredPackedAndEmptyEntriesWithProgressAndCollectedPaths) {
       {"lib\\empty.lib", {}, inst::kMethodPacked, 0},
       {"kestownt.dll", dll, 7, 1},  // any method but 0 and 2 is packed
   }));
+  fake.tickStep = 50;  // every progress checkpoint is due
   EXPECT_EQ(Run({true, false, 0, false, false}), "");
 
   EXPECT_EQ(Tree(), (std::vector<std::string>{"dll/", "dll/kestownt.dll", "sdk/", "sdk/doc/", "sdk/doc/kesto.htm",
@@ -180,14 +184,18 @@ TEST_F(Extraction, StoredPackedAndEmptyEntriesWithProgressAndCollectedPaths) {
   EXPECT_EQ(fake.progressCaptions, std::vector<std::string>{".. Installing files .."});
   EXPECT_EQ(fake.progressFiles,
             (std::vector<std::string>{"doc\\kesto.htm", "inc\\kesto.h", "lib\\empty.lib", "kestownt.dll"}));
-  // Entries handled before each one: the bar never reaches 1000.
+  // Entries handled before the one in work: the bar never reaches 1000. The
+  // byte bar moves between the decoder's windows too; a value is set only
+  // when it changes.
   EXPECT_EQ(fake.countBar, (std::vector<int>{0, 250, 500, 750}));
   const double total = 19 + 3000 + 0 + 20000;
   EXPECT_EQ(fake.bytesBar, (std::vector<int>{static_cast<int>(1000 * 19 / total), static_cast<int>(1000 * 3019 / total),
-                                             static_cast<int>(1000 * 3019 / total),
                                              static_cast<int>(1000 * (3019 + 8192) / total),
                                              static_cast<int>(1000 * (3019 + 16384) / total), 1000}));
-  EXPECT_EQ(fake.pumps, 5);  // one per entry and one at the end
+  // Every checkpoint: each entry's end, the reads of the stored entry and of
+  // the empty entry's packed bytes, the DLL's two windows before its last;
+  // and once more after the last entry.
+  EXPECT_EQ(fake.pumps, 9);
   EXPECT_EQ(fake.sleeps, std::vector<unsigned>{250});
   EXPECT_EQ(fake.progressEnds, 1);
   EXPECT_TRUE(fake.shown.empty());
@@ -622,10 +630,12 @@ TEST_F(Extraction, UnselectedComponentIsReadAndCheckedButNotWritten) {
       {"doc\\kesto.htm", Text("doc"), inst::kMethodStored, 0},
   });
   Load(d);
+  fake.tickStep = 50;  // every progress checkpoint is due
   EXPECT_EQ(Run(), "");
   EXPECT_EQ(Tree(), (std::vector<std::string>{"sdk/", "sdk/doc/", "sdk/doc/kesto.htm"}));
+  // Both bars pass over the unselected entry as if it had been written.
   EXPECT_EQ(fake.countBar, (std::vector<int>{0, 500}));
-  EXPECT_EQ(fake.bytesBar, (std::vector<int>{static_cast<int>(1000.0 * 10000 / 10003), 1000}));
+  EXPECT_EQ(fake.bytesBar, (std::vector<int>{0, static_cast<int>(1000.0 * 10000 / 10003), 1000}));
 
   // Its contents are still checked.
   d.payload[d.recordAt[1] - 1] ^= 0x10;
@@ -932,6 +942,7 @@ TEST_F(Extraction, DecodeWindowsMoveTheByteBar) {
     SetUp();
     const Bytes contents = Contents(size, static_cast<unsigned>(size));
     Load(fixture::Build({{"big.bin", contents, inst::kMethodPacked}}));
+    fake.tickStep = 50;  // every progress checkpoint is due
     EXPECT_EQ(Run(), "");
     EXPECT_EQ(dest.Read("sdk/big.bin"), contents);
     std::vector<int> expected;
@@ -940,6 +951,52 @@ TEST_F(Extraction, DecodeWindowsMoveTheByteBar) {
     }
     expected.push_back(1000);
     EXPECT_EQ(fake.bytesBar, expected);
+  }
+}
+
+// The page follows the clock: an update (and a pump, where Cancel is
+// answered) at most once per 50 ms, inside a long entry too, and the last
+// entry's update always comes with the page's end values.
+TEST_F(Extraction, ProgressFollowsTheClock) {
+  const Bytes big = Contents(40 * 8192, 7);  // 39 checkpoints between its windows
+  const fixture::Distribution d = fixture::Build({{"a.txt", Text("a")},
+                                                  {"big.bin", big, inst::kMethodPacked},
+                                                  {"stored.bin", Contents(300 * 1024, 8), inst::kMethodStored},
+                                                  {"z.txt", Text("z")}});
+  for (uint32_t step : {0u, 1u, 7u, 10u, 49u, 50u, 51u, 200u}) {
+    SCOPED_TRACE(step);
+    TearDown();
+    SetUp();
+    Load(d);
+    fake.tickStep = step;
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(dest.Read("sdk/big.bin"), big);
+    // Every update but the last entry's comes 50 ms or more after the one
+    // before; the pump after the loop follows the last update at once.
+    const std::vector<uint32_t>& at = fake.pumpTicks;
+    ASSERT_GE(at.size(), 3u);
+    for (size_t i = 1; i + 2 < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], 50u) << i;
+    // With the clock standing still: the first checkpoint and the last entry.
+    if (step == 0) {
+      EXPECT_EQ(at.size(), 3u);
+    }
+    // With a clock that moves, the page is serviced while big.bin decodes:
+    // the byte bar shows a value between the entries' ends.
+    const double total = 1 + 40 * 8192 + 300 * 1024 + 1;
+    const int bigStart = static_cast<int>(1000 / total);
+    const int bigEnd = static_cast<int>(1000 * (1 + 40 * 8192) / total);
+    const bool inside = std::any_of(fake.bytesBar.begin(), fake.bytesBar.end(),
+                                    [&](int p) { return p > bigStart && p < bigEnd; });
+    EXPECT_EQ(inside, step >= 2) << ::testing::PrintToString(fake.bytesBar);
+    EXPECT_TRUE(std::is_sorted(fake.countBar.begin(), fake.countBar.end()));
+    EXPECT_TRUE(std::is_sorted(fake.bytesBar.begin(), fake.bytesBar.end()));
+    // The end values of a page updated after every entry.
+    EXPECT_EQ(fake.progressFiles.back(), "z.txt");
+    EXPECT_EQ(fake.countBar.back(), 750);
+    EXPECT_EQ(fake.bytesBar.back(), 1000);
+    if (step >= 50) {
+      EXPECT_EQ(fake.progressFiles, (std::vector<std::string>{"a.txt", "big.bin", "stored.bin", "z.txt"}));
+    }
   }
 }
 

@@ -26,8 +26,10 @@
 //
 // QUERY: [--caption TEXT] [--class NAME] [--timeout MS] [--has-button TEXT]
 //        [--has-id N] [--template NAME] [--hwnd 0xH] [--not-hwnd 0xH]
-// dump and page also take --suspend 1: after the dump, the window's thread is
-// stopped (SuspendThread) so that a short-lived page stays for a screenshot.
+// dump and page also take --suspend 1, for a page that lives only a moment (a
+// progress page): the window's thread is stopped (SuspendThread) as soon as
+// the page is up and drawn, so that it stays for its checks and screenshot,
+// and its controls are listed with what the system keeps of them.
 // wait takes it too, for a page whose thread answers no messages: the thread
 // is stopped a moment after the window is found, without a dump.
 // The caption defaults to the installer's "ZAMO(R) Software Installation";
@@ -101,6 +103,8 @@ constexpr wchar_t kDefaultCaption[] = L"ZAMO(R) Software Installation";
 constexpr wchar_t kDialogClass[] = L"#32770";
 constexpr DWORD kDefaultTimeoutMs = 20000;
 constexpr DWORD kPollMs = 20;
+constexpr DWORD kHoldPollMs = 5;     // dump --suspend: a page may live for a quarter of a second
+constexpr DWORD kHoldSettleMs = 20;  // dump --suspend: from a page seen drawn to its hold
 constexpr UINT kTextTimeoutMs = 3000;
 constexpr DWORD kSettleMs = 300;  // wait --suspend: time for a found page to be drawn
 constexpr int kTextSize = 16384;
@@ -191,8 +195,8 @@ struct Text {
   }
 };
 
-// Set once the robot holds the installer's thread (wait --suspend): the
-// dump then asks the held windows nothing.
+// Set while the robot lists a window whose thread it holds (wait and dump
+// with --suspend): the held windows are asked nothing.
 bool gHeld = false;
 
 // The text the system keeps for a window of another process (what its last
@@ -581,6 +585,7 @@ int CommandWait(const Query& query) {
   if (status != 0) return status;
   gHeld = true;
   EnumChildWindows(window, PrintChild, 0);
+  gHeld = false;
   return 0;
 }
 
@@ -597,15 +602,75 @@ int CommandWaitGone(const Query& query) {
   return 0;
 }
 
+// Nothing of the window or its controls waits to be painted. Read from the
+// system's own state (no erase asked for, so nothing is sent to the window).
+bool IsDrawn(HWND window) {
+  struct Dirty {
+    static BOOL CALLBACK Find(HWND child, LPARAM param) {
+      if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(param) = true;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  };
+  if (GetUpdateRect(window, nullptr, FALSE)) return false;
+  bool dirty = false;
+  EnumChildWindows(window, Dirty::Find, reinterpret_cast<LPARAM>(&dirty));
+  return !dirty;
+}
+
+// Waits for the query's window and stops its thread at a moment when the
+// window is up and drawn (between two of its pumps: a page that is serviced
+// only now and then never waits long for that). Drawn twice, a moment apart:
+// the first time the thread may still be on its way to showing what it drew
+// (Wine puts the painted bits on the screen when the thread next finds its
+// queue empty). Asks the window nothing, so a page whose thread is busy is
+// held all the same; prints TIMEOUT and gives null when none came, or none
+// was caught drawn.
+HWND HoldDrawnWindow(const Query& query) {
+  const DWORD start = GetTickCount();
+  HWND seenDrawn = nullptr;
+  for (;;) {
+    DWORD pause = kHoldPollMs;
+    if (HWND window = FindWindowNow(query)) {
+      const DWORD threadId = GetWindowThreadProcessId(window, nullptr);
+      HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
+      if (thread && SuspendThread(thread) != static_cast<DWORD>(-1)) {
+        const bool drawn = IsWindowVisible(window) && IsDrawn(window);
+        if (drawn && seenDrawn == window) {
+          CloseHandle(thread);
+          return window;
+        }
+        ResumeThread(thread);
+        seenDrawn = drawn ? window : nullptr;
+        if (drawn) pause = kHoldSettleMs;
+      }
+      if (thread) CloseHandle(thread);
+    }
+    if (GetTickCount() - start >= query.timeoutMs) {
+      PrintTimeout(query);
+      return nullptr;
+    }
+    Sleep(pause);
+  }
+}
+
 int CommandDump(const Query& query) {
+  if (query.suspend) {
+    // The thread stays stopped until "resume".
+    HWND window = HoldDrawnWindow(query);
+    if (!window) return 1;
+    gHeld = true;
+    PrintDump(window);
+    gHeld = false;
+    std::printf("SUSPENDED tid=%lu visible=1\n", static_cast<unsigned long>(GetWindowThreadProcessId(window, nullptr)));
+    return 0;
+  }
   HWND window = WaitOrReport(query);
   if (!window) return 1;
   PrintDump(window);
-  if (!query.suspend) return 0;
-  // A page that lives for a moment (the progress page) is held for its
-  // screenshot: its thread stops until "resume". It has been drawn by now,
-  // since it answered every text request of the dump.
-  return SuspendWindowThread(window);
+  return 0;
 }
 
 int CommandResume(const Query& query) {
