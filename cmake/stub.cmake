@@ -24,13 +24,14 @@ find_program(INST_HOST_CXX NAMES g++ c++ clang++ REQUIRED)
 set(pack_sources
     ${CMAKE_SOURCE_DIR}/tools/pack_agreement/pack_agreement.cpp
     ${CMAKE_SOURCE_DIR}/src/pages/agreement.cpp
-    ${CMAKE_SOURCE_DIR}/src/archive/lzh_encoder.cpp
-    ${CMAKE_SOURCE_DIR}/src/archive/lzh_decoder.cpp
+    ${CMAKE_SOURCE_DIR}/src/format/lzh_encoder.cpp
+    ${CMAKE_SOURCE_DIR}/src/format/lzh_decoder.cpp
     ${CMAKE_SOURCE_DIR}/src/text/text.cpp
     ${CMAKE_SOURCE_DIR}/src/core/reports.cpp
     ${CMAKE_SOURCE_DIR}/src/core/product.cpp
     ${CMAKE_SOURCE_DIR}/src/core/sample_product.cpp
     ${CMAKE_SOURCE_DIR}/src/core/product_text.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/text_or_end.cpp
     ${CMAKE_SOURCE_DIR}/src/core/install_state.cpp
     ${CMAKE_SOURCE_DIR}/src/core/exit_codes.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/platform.cpp)

@@ -6,6 +6,7 @@
 #include "core/install_state.h"
 #include "core/product_text.h"
 #include "core/reports.h"
+#include "core/text_or_end.h"
 #include "text/text.h"
 
 namespace inst {

@@ -10,6 +10,7 @@
 #include "core/page_result.h"
 #include "core/reports.h"
 #include "core/product.h"
+#include "core/text_or_end.h"
 #include "pages/agreement.h"
 #include "pages/page_frame_win32.h"
 #include "pages/pages.h"

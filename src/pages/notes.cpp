@@ -1,6 +1,7 @@
 #include "pages/notes.h"
 
 #include "core/product.h"
+#include "core/text_or_end.h"
 #include "text/text.h"
 #include "winsvc/paths.h"
 #include "winsvc/shell.h"

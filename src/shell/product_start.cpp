@@ -1,11 +1,11 @@
 #include "shell/product_start.h"
 
-#include "archive/header.h"
-#include "archive/product_entry.h"
-#include "archive/record_reader.h"
 #include "core/install_state.h"
 #include "core/product.h"
 #include "core/reports.h"
+#include "engine/product_entry.h"
+#include "engine/record_reader.h"
+#include "format/header.h"
 
 namespace inst {
 

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "archive/extract.h"
+#include "engine/extract.h"
 #include "format/product_form.h"
+#include "platform/platform.h"
 
 namespace inst {
 
@@ -20,6 +21,10 @@ void LoadProductDescription(uint64_t* entriesStart);
 
 // The extraction's switches as the product sets them.
 ExtractOptions ExtractOptionsOf(const ProductDescription& product);
+
+// The platform table the stub runs on: the Win32 backend with the registry
+// and process members and the shell's progress and notice pages bound.
+const Platform* StubPlatform();
 
 // Runs the product's steps with the stub's pages bound; never returns.
 [[noreturn]] void RunProductWizard();

@@ -1,21 +1,23 @@
 // The stub's one binding of the engine's kinds of step to its pages and
 // steps: every product's sequence runs through it, with each step's
 // settings taken from its row and from the product's description.
-#include "archive/extract.h"
 #include "core/install_state.h"
 #include "core/page_result.h"
 #include "core/product.h"
 #include "core/reports.h"
+#include "core/text_or_end.h"
+#include "engine/extract.h"
 #include "pages/further_pages.h"
 #include "pages/pages.h"
 #include "shell/defaults.h"
 #include "shell/product_start.h"
+#include "shell/shell_platform.h"
 #include "shell/wizard.h"
 #include "steps/driver_list.h"
 #include "steps/driver_step.h"
 #include "steps/java.h"
+#include "steps/program_group.h"
 #include "text/text.h"
-#include "winsvc/program_group.h"
 
 namespace inst {
 
@@ -152,6 +154,13 @@ constexpr StepBindings BindSteps() {
 constexpr StepBindings kBindings = BindSteps();
 
 }  // namespace
+
+const Platform* StubPlatform() {
+  Platform backend = *Win32PlatformWithSteps();
+  backend.NoticeBegin = OpenNoticePage;
+  backend.NoticeEnd = CloseNoticePage;
+  return WithProgressPage(backend);
+}
 
 void RunProductWizard() { RunWizard(Product(), kBindings); }
 

@@ -5,7 +5,7 @@
 # length stays), with a product file whose driver list still vouches for the
 # copy as built, so that the driver step must refuse the one it finds.
 # OUTDIR/win32/: the demo with the i686 programs in its tree, packed onto the
-# i686 stub (setup-demo.exe, setup-demo-sp.exe), for the cases of the product
+# i686 stub (installers setup-demo.exe, setup-demo-sp.exe), for the cases of the product
 # itself in a 32-bit prefix (make-demo.sh leaves the x86_64 tree in OUTDIR);
 # under win32/jre13/ the same carrying the older Java runtime "JRE1.3".
 # MKDIST, BUILD32 and BUILD64 go through to make-demo.sh.

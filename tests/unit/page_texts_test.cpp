@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/header.h"
 #include "core/install_state.h"
+#include "format/header.h"
 #include "pages/admin_notice.h"
 #include "pages/closing_notice.h"
 #include "pages/existing_folder.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/path_text.h"
-#include "archive/purge.h"
+#include "engine/path_text.h"
+#include "engine/purge.h"
 #include "platform/platform.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"

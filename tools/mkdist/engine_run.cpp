@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/extract.h"
-#include "archive/header.h"
-#include "archive/payload_reader.h"
+#include "engine/extract.h"
+#include "format/header.h"
+#include "engine/payload_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "installer_entries.h"

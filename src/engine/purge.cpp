@@ -1,9 +1,9 @@
-#include "archive/purge.h"
+#include "engine/purge.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/path_text.h"
+#include "engine/path_text.h"
 #include "core/reports.h"
 #include "platform/platform.h"
 

@@ -1,16 +1,16 @@
-#include "archive/extract.h"
+#include "engine/extract.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/crc16.h"
-#include "archive/entry.h"
-#include "archive/install_record.h"
-#include "archive/lzh_decoder.h"
-#include "archive/path_text.h"
-#include "archive/payload_reader.h"
-#include "archive/purge.h"
-#include "archive/record_reader.h"
+#include "format/crc16.h"
+#include "format/entry.h"
+#include "engine/install_record.h"
+#include "format/lzh_decoder.h"
+#include "engine/path_text.h"
+#include "engine/payload_reader.h"
+#include "engine/purge.h"
+#include "engine/record_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "core/reports.h"

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "archive/entry.h"
+#include "format/entry.h"
 #include "core/page_result.h"
 
 namespace inst {
@@ -28,7 +28,7 @@ namespace inst {
 struct ExtractOptions {
   bool CollectPaths;    // every written file's path goes to the front of g_install.InstalledFiles
   bool MergeRecord;     // merge install.ini before and after (MergeInstallRecordBefore/After)
-  uint32_t PurgeMask;   // bit i: delete older same-named files under DestFolders[i] (archive/purge.h)
+  uint32_t PurgeMask;   // bit i: delete older same-named files under DestFolders[i] (engine/purge.h)
   bool KeepNewer;       // leave an existing file whose time is later than the entry's
   bool DriverFolderFilter;  // skip driver folders of other Windows releases unless they exist
   // Tools only (null in the installer): told of every entry once its checks
