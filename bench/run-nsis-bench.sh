@@ -5,7 +5,10 @@
 # solid), all installed one after the other in one Wine prefix into an empty
 # folder, and every installed tree compared with its source. Asserts nothing.
 #
-#   bench/run-nsis-bench.sh [--trees sample,small2k,mixed2k,one500m,small20k] [--work DIR]
+#   bench/run-nsis-bench.sh [--trees sample,small2k,mixed2k,one500m,small20k] [--work DIR] [--no-lzma]
+#
+# --no-lzma leaves NSIS lzma out (makensis packs 500 MB with lzma in about
+# half an hour here).
 #
 # What is timed:
 #   ours   from the click on Next that starts the extraction to the last file
@@ -32,11 +35,13 @@ set -euo pipefail
 bench_root=$(cd "$(dirname "$0")/.." && pwd)
 trees=sample,small2k,mixed2k,one500m,small20k
 work=/tmp/nsis-bench
+compressors=(zlib lzma)
 while [ $# -gt 0 ]; do
   case $1 in
     --trees) trees=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    *) echo "usage: $0 [--trees LIST] [--work DIR]" >&2; exit 2 ;;
+    --no-lzma) compressors=(zlib); shift ;;
+    *) echo "usage: $0 [--trees LIST] [--work DIR] [--no-lzma]" >&2; exit 2 ;;
   esac
 done
 # shellcheck source=bench/install-bench-lib.sh
@@ -122,7 +127,7 @@ for tree in "${tree_list[@]}"; do
   bench_at_exit+=("$work/installers/$tree-ours.exe")
   bench_pack_ours "$work/trees/$tree" "$work/installers/$tree-ours.exe"
   echo "built $tree-ours.exe: $(stat -c %s "$work/installers/$tree-ours.exe") bytes in $(since "$started") s" >&2
-  for compressor in zlib lzma; do
+  for compressor in "${compressors[@]}"; do
     nsis_pack "$tree" "$compressor" "$work/installers/$tree-nsis-$compressor.exe"
   done
 done
@@ -139,11 +144,18 @@ for tree in "${tree_list[@]}"; do
   ours=("$BENCH_LAST_FILE_S" "$BENCH_STEPS_S" "$BENCH_FIRST_PAGE_S" "$(bench_mib "$BENCH_PEAK_KIB")")
   nsis_install "$work/installers/$tree-nsis-zlib.exe" "$tree"
   zlib=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
-  nsis_install "$work/installers/$tree-nsis-lzma.exe" "$tree"
-  lzma=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
+  lzma=(- -)
+  if [ ${#compressors[@]} = 2 ]; then
+    nsis_install "$work/installers/$tree-nsis-lzma.exe" "$tree"
+    lzma=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
+  fi
   sizes=()
   for kind in ours nsis-zlib nsis-lzma; do
-    sizes+=("$(mb "$(stat -c %s "$work/installers/$tree-$kind.exe")")")
+    if [ "$kind" = nsis-lzma ] && [ "${lzma[0]}" = - ]; then
+      sizes+=(-)
+    else
+      sizes+=("$(mb "$(stat -c %s "$work/installers/$tree-$kind.exe")")")
+    fi
   done
   files=$(find "$work/trees/$tree" -type f | wc -l)
   bytes=$(du -sb "$work/trees/$tree" | cut -f1)
