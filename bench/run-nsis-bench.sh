@@ -31,6 +31,20 @@
 # and the NSIS installers (rebuilt when older than their tree or made by
 # another script);
 # our installers and the prefix are removed at the end.
+#
+# Measured 2026-12-16 09:07 UTC (Wine 8.0, makensis 3.08, 2 CPUs shared with
+# other work, load average 15-18), on main before progress updates by time;
+# NSIS empty 0.87 s, 22.5 MiB:
+#
+# | tree | installer MB: ours / zlib / lzma | ours s: last file / steps (start) | NSIS zlib s | NSIS lzma s | ours/zlib: last file / steps | peak MiB: ours / zlib / lzma | load before |
+# |---|---|---|---|---|---|---|---|
+# | sample | 4.3 / 3.1 / 2.7 | 10.09 / 20.32 (4.37) | 1.88 | 2.22 | 5.37 / 10.81 | 39.5 / 22.5 / 24.8 | 17.83 18.30 17.92 |
+# | small2k | 1.9 / 1.8 / 1.8 | 31.93 / 40.46 (3.86) | 2.31 | 5.72 | 13.82 / 17.52 | 39.7 / 22.5 / 22.7 | 17.71 18.18 17.91 |
+# | mixed2k | 74.7 / 70.3 / 46.9 | 39.35 / 47.80 (3.68) | 7.05 | 19.70 | 5.58 / 6.78 | 39.8 / 22.4 / 30.5 | 17.41 17.93 17.85 |
+# | one500m | 207.9 / 198.6 / 126.6 | 23.79 / 32.57 (3.64) | 8.76 | 37.62 | 2.72 / 3.72 | 39.7 / 23.8 / 30.5 | 15.08 16.85 17.46 |
+#
+# small20k: not measured in that run (the script was edited while it ran).
+# Targets: time missed on every tree measured; peak met (just).
 set -euo pipefail
 bench_root=$(cd "$(dirname "$0")/.." && pwd)
 trees=sample,small2k,mixed2k,one500m,small20k
