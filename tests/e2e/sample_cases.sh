@@ -856,6 +856,15 @@ case_signed_installer() {
   SAMPLE_INSTALLER=$dir/signed.exe case_default_run
 }
 
+# ---------------------------------------------------------------- the sample's product file
+
+# The installer built from samples/kesto-sdk/kesto.toml carries the sample's
+# description and runs the default installation as the one without it does:
+# the same pages and texts, files, shortcuts and install.ini bytes.
+case_described_default_run() {
+  SAMPLE_INSTALLER=$(dirname "$(sample_installer)")/setup64-described.exe case_default_run
+}
+
 # ---------------------------------------------------------------- read-only targets
 
 # A read-only file where an entry goes: the installer stops there with "Can't
