@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "archive/header.h"
-#include "archive/payload_check.h"
+#include "format/header.h"
+#include "engine/payload_check.h"
+#include "engine/payload_reader.h"
 #include "core/install_state.h"
 #include "platform/platform.h"
 

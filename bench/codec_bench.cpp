@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/crc16.h"
-#include "archive/lzh_decoder.h"
+#include "format/crc16.h"
+#include "format/lzh_decoder.h"
 #include "platform/platform.h"
 
 namespace {

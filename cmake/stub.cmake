@@ -24,8 +24,8 @@ find_program(INST_HOST_CXX NAMES g++ c++ clang++ REQUIRED)
 set(pack_sources
     ${CMAKE_SOURCE_DIR}/tools/pack_agreement/pack_agreement.cpp
     ${CMAKE_SOURCE_DIR}/src/pages/agreement.cpp
-    ${CMAKE_SOURCE_DIR}/src/archive/lzh_encoder.cpp
-    ${CMAKE_SOURCE_DIR}/src/archive/lzh_decoder.cpp
+    ${CMAKE_SOURCE_DIR}/src/format/lzh_encoder.cpp
+    ${CMAKE_SOURCE_DIR}/src/format/lzh_decoder.cpp
     ${CMAKE_SOURCE_DIR}/src/text/text.cpp
     ${CMAKE_SOURCE_DIR}/src/core/reports.cpp
     ${CMAKE_SOURCE_DIR}/src/core/install_state.cpp

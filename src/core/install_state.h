@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "archive/header.h"
+#include "format/header.h"
 #include "core/exit_codes.h"
 #include "platform/platform.h"
 

@@ -1,5 +1,6 @@
 #include "pages/admin_notice.h"
 
+#include "core/text_or_end.h"
 #include "text/text.h"
 #include "winsvc/windows_version.h"
 

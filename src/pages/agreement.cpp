@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "archive/little_endian.h"
-#include "archive/lzh_decoder.h"
-#include "archive/lzh_encoder.h"
+#include "format/little_endian.h"
+#include "format/lzh_decoder.h"
+#include "format/lzh_encoder.h"
 #include "platform/platform.h"
 #include "text/text.h"
 

@@ -1,5 +1,6 @@
 #include "pages/closing_notice.h"
 
+#include "core/text_or_end.h"
 #include "text/text.h"
 
 namespace inst {

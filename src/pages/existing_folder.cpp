@@ -1,5 +1,6 @@
 #include "pages/existing_folder.h"
 
+#include "core/text_or_end.h"
 #include "text/text.h"
 
 namespace inst {

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "archive/entry.h"
-#include "archive/payload_check.h"
+#include "core/text_or_end.h"
+#include "format/entry.h"
+#include "engine/payload_check.h"
 #include "core/install_state.h"
 #include "core/reports.h"
 #include "platform/platform.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "archive/header.h"
+#include "format/header.h"
 #include "pages/pages.h"
 
 namespace inst {

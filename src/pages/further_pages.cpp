@@ -4,6 +4,7 @@
 
 #include "core/install_state.h"
 #include "core/reports.h"
+#include "core/text_or_end.h"
 #include "pages/folder_rules.h"
 #include "platform/platform.h"
 #include "text/text.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "archive/header.h"
+#include "format/header.h"
 
 namespace inst {
 

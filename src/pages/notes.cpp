@@ -1,5 +1,6 @@
 #include "pages/notes.h"
 
+#include "core/text_or_end.h"
 #include "text/text.h"
 #include "winsvc/paths.h"
 #include "winsvc/shell.h"

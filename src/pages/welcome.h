@@ -1,7 +1,7 @@
 // The welcome page's text, and the choice form's rule for ExpressMode.
 #pragma once
 
-#include "archive/header.h"
+#include "format/header.h"
 
 namespace inst {
 

@@ -287,7 +287,8 @@ void SetPlatform(const Platform* platform);
 // Backends this build offers (each defined only where it compiles).
 const Platform* Win32Platform();
 // The Win32 backend with the registry and process members filled in, for
-// stubs whose sequence includes the optional product steps.
+// stubs whose sequence includes the optional product steps. The members that
+// show pages are null in both: the shell binds them (shell/shell_platform.h).
 const Platform* Win32PlatformWithSteps();
 const Platform* PosixPlatform();
 

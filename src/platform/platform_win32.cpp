@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "platform/shell_backend.h"
 #include "platform/winsvc_backend.h"
-#include "shell/progress.h"
 
 namespace inst {
 
@@ -283,13 +282,13 @@ const Platform kWin32Platform = {
     // install record
     .OpenAppend = OpenAppend,
 
-    // the progress page (shell/progress.h)
-    .ProgressBegin = OpenProgressPage,
-    .ProgressFile = ShowProgressItem,
-    .ProgressCount = SetProgressCount,
-    .ProgressBytes = SetProgressBytes,
-    .PumpMessages = PumpProgressPage,
-    .ProgressEnd = CloseProgressPage,
+    // the progress page: bound by the shell, which owns it (shell/shell_platform.h)
+    .ProgressBegin = nullptr,
+    .ProgressFile = nullptr,
+    .ProgressCount = nullptr,
+    .ProgressBytes = nullptr,
+    .PumpMessages = nullptr,
+    .ProgressEnd = nullptr,
     .GetWriteTime = GetWriteTime,
     .SetFileTimes = SetFileTimes,
     // shell (platform/shell_backend.h)
@@ -310,7 +309,7 @@ const Platform kWin32Platform = {
     .MoveReplacing = MoveReplacing,
 
     // The registry and outside programs: only a stub whose sequence uses
-    // them carries them (Win32PlatformWithSteps, platform/steps_platform_win32.cpp).
+    // them carries them (Win32PlatformWithSteps, shell/steps_platform_win32.cpp).
     .RegistryOpen = nullptr,
     .RegistryCreate = nullptr,
     .RegistryClose = nullptr,
@@ -333,7 +332,7 @@ const Platform kWin32Platform = {
     .SetOpenFileTimes = SetOpenFileTimes,
     .SetOpenFileReadOnly = SetOpenFileReadOnly,
     .IsUnlinkedFile = IsUnlinkedFile,
-    // a step's notice: only stubs with the optional steps (Win32PlatformWithSteps)
+    // a step's notice: bound by the shell for stubs with the optional steps
     .NoticeBegin = nullptr,
     .NoticeEnd = nullptr,
     .MoveAside = MoveAside,

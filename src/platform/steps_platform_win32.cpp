@@ -1,7 +1,6 @@
 // The Win32 table with the members only the optional product steps need.
 #include "platform/platform.h"
 
-#include "pages/pages.h"
 #include "platform/winsvc_backend.h"
 
 namespace inst {
@@ -31,8 +30,6 @@ const Platform* Win32PlatformWithSteps() {
     g_withSteps.QueryFullLongPath = Win32QueryFullLongPath;
     g_withSteps.SearchProgramFile = Win32SearchProgramFile;
     g_withSteps.OpenCapturedOutput = Win32OpenCapturedOutput;
-    g_withSteps.NoticeBegin = OpenNoticePage;
-    g_withSteps.NoticeEnd = CloseNoticePage;
     g_filled = true;
   }
   return &g_withSteps;

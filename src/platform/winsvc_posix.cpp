@@ -15,7 +15,6 @@
 #include <string>
 
 #include "platform/winsvc_backend.h"
-#include "winsvc/windows_version.h"
 
 namespace inst {
 

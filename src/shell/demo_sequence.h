@@ -10,7 +10,7 @@
 // Java), 2 the folder for saved settings and images.
 #pragma once
 
-#include "archive/extract.h"
+#include "engine/extract.h"
 #include "shell/wizard.h"
 
 namespace inst {

@@ -1,7 +1,7 @@
 // The demo stub's wizard: the demo sequence with its pages and steps bound,
-// the Win32 table with the registry and process members, and the driver list
+// the Win32 table with the registry, process and notice members, and the driver list
 // that vouches for the devcon copies the demo distribution carries.
-#include "archive/extract.h"
+#include "engine/extract.h"
 #include "core/install_state.h"
 #include "core/page_result.h"
 #include "core/reports.h"
@@ -10,6 +10,7 @@
 #include "pages/pages.h"
 #include "shell/demo_sequence.h"
 #include "shell/product.h"
+#include "shell/shell_platform.h"
 #include "steps/driver_list.h"
 #include "steps/driver_step.h"
 #include "steps/java.h"
@@ -106,7 +107,12 @@ constexpr StepBindings kDemoBindings = BindDemoSteps();
 
 }  // namespace
 
-const Platform* ProductPlatform() { return Win32PlatformWithSteps(); }
+const Platform* ProductPlatform() {
+  Platform backend = *Win32PlatformWithSteps();
+  backend.NoticeBegin = OpenNoticePage;
+  backend.NoticeEnd = CloseNoticePage;
+  return WithProgressPage(backend);
+}
 
 void RunProductWizard() {
   SetDriverList(&kDevcon32Entry);

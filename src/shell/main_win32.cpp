@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/header.h"
-#include "archive/payload_check.h"
+#include "engine/payload_reader.h"
+#include "format/header.h"
+#include "engine/payload_check.h"
 #include "platform/platform.h"
 #include "core/exit_codes.h"
 #include "core/install_state.h"

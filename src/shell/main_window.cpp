@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "core/text_or_end.h"
 #include "text/text.h"
 
 namespace inst {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "archive/header.h"
+#include "format/header.h"
 
 namespace inst {
 

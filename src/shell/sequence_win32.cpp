@@ -1,11 +1,12 @@
 // The stub's wizard: the sample sequence with its pages and steps bound.
-#include "archive/extract.h"
+#include "engine/extract.h"
 #include "core/install_state.h"
 #include "core/page_result.h"
 #include "pages/pages.h"
 #include "shell/product.h"
 #include "shell/sample_sequence.h"
-#include "winsvc/program_group.h"
+#include "shell/shell_platform.h"
+#include "steps/program_group.h"
 
 namespace inst {
 
@@ -48,7 +49,7 @@ constexpr StepBindings kStubBindings = BindStubSteps();
 
 }  // namespace
 
-const Platform* ProductPlatform() { return Win32Platform(); }
+const Platform* ProductPlatform() { return WithProgressPage(*Win32Platform()); }
 
 void RunProductWizard() { RunWizard(SampleSequence(), kStubBindings); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "format/devcon_crc.h"
 #include "steps/driver_list.h"
 
 namespace inst {
@@ -63,11 +64,6 @@ int RemoveDriverPackages(const char* program, const char* providerPattern, const
 // pattern stands for a run of other characters in the text); otherwise the
 // difference of the first characters that differ.
 int MatchDriverText(const char* text, const char* pattern);
-
-// CRC-32, polynomial 0x04C11DB7, most significant bit first, start 0, no
-// final inversion ("abc" gives 0x2C17398C).
-uint32_t DevconCrc(uint32_t crc, const uint8_t* data, uint32_t size, const uint32_t* table);
-bool MakeDevconCrcTable(uint32_t* table);  // 256 entries
 
 // 1 verified; 0 no entry vouches for it; -1 it cannot be opened; -2 no
 // memory; -3 its length or CRC differ.

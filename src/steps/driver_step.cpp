@@ -3,6 +3,7 @@
 #include "core/install_state.h"
 #include "core/page_result.h"
 #include "core/reports.h"
+#include "core/text_or_end.h"
 #include "platform/platform.h"
 #include "steps/devcon.h"
 #include "steps/driver_list.h"

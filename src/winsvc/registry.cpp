@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/text_or_end.h"
 #include "platform/platform.h"
 #include "text/text.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/install_record.h"
 #include "text/text.h"
+#include "text/text_stream.h"
 #include "winsvc/paths.h"
 #include "winsvc/windows_version.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/header.h"
+#include "format/header.h"
 #include "platform/platform.h"
 
 namespace {

@@ -26,11 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/crc16.h"
-#include "archive/entry.h"
-#include "archive/extract.h"
-#include "archive/header.h"
-#include "archive/payload_reader.h"
+#include "format/crc16.h"
+#include "format/entry.h"
+#include "engine/extract.h"
+#include "format/header.h"
+#include "engine/payload_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "winsvc/windows_version.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "archive/lzh_decoder.h"
+#include "format/lzh_decoder.h"
 #include "platform/platform.h"
 #include "support/lzh_reference.h"
 

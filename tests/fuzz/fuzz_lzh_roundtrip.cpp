@@ -19,8 +19,8 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/lzh_decoder.h"
-#include "archive/lzh_encoder.h"
+#include "format/lzh_decoder.h"
+#include "format/lzh_encoder.h"
 #include "platform/platform.h"
 
 namespace {

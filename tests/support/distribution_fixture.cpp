@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "archive/crc16.h"
-#include "archive/lzh_encoder.h"
+#include "format/crc16.h"
+#include "format/lzh_encoder.h"
 
 namespace fixture {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/entry.h"
-#include "archive/header.h"
+#include "format/entry.h"
+#include "format/header.h"
 
 namespace fixture {
 

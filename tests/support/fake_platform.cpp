@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "archive/rollback.h"
+#include "engine/rollback.h"
 #include "winsvc/paths.h"
 
 bool WindowsPathLess::operator()(const std::string& a, const std::string& b) const {

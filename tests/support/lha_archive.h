@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/lzh_encoder.h"
+#include "format/lzh_encoder.h"
 
 namespace lha {
 

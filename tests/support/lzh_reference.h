@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "archive/lzh_decoder.h"
+#include "format/lzh_decoder.h"
 
 namespace lzhtest {
 

@@ -12,7 +12,7 @@ source_dir=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
-cat "$source_dir"/src/archive/*.cpp "$source_dir"/src/archive/*.h > "$work/in"
+cat "$source_dir"/src/format/*.cpp "$source_dir"/src/engine/*.cpp "$source_dir"/src/format/*.h "$source_dir"/src/engine/*.h > "$work/in"
 : > "$work/empty"
 # About 2.7 MB of source and random bytes: the encoder's buffer slides twice.
 for i in 1 2 3 4 5 6 7 8 9 10 11 12; do cat "$work/in"; head -c 100000 /dev/urandom; done > "$work/long"

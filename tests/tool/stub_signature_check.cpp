@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "archive/header.h"
+#include "format/header.h"
 
 int main(int argc, char** argv) {
   unsigned char exact[inst::kSignatureSize];

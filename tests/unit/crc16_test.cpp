@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/crc16.h"
+#include "format/crc16.h"
 #include "support/fake_platform.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/crc16.h"
-#include "archive/entry.h"
-#include "archive/extract.h"
-#include "archive/payload_reader.h"
-#include "archive/purge.h"
+#include "format/crc16.h"
+#include "format/entry.h"
+#include "engine/extract.h"
+#include "engine/payload_reader.h"
+#include "engine/purge.h"
 #include "format/product_form.h"
 #include "platform/platform.h"
 #include "core/install_state.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/header.h"
+#include "engine/payload_reader.h"
+#include "format/header.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 

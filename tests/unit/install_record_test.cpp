@@ -1,7 +1,7 @@
 // The install record on real files in a temporary folder: the bytes on disk
 // (CR LF line ends), appends, both halves of the merge, and lines that end
 // without a line feed or do not fit the read buffer.
-#include "archive/install_record.h"
+#include "engine/install_record.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

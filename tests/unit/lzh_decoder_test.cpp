@@ -2,7 +2,7 @@
 // tables, and random well-formed streams checked against the bytes they were
 // built from and, call by call, against the plain reference model (output,
 // result, input position and carried state).
-#include "archive/lzh_decoder.h"
+#include "format/lzh_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/lzh_decoder.h"
-#include "archive/lzh_encoder.h"
+#include "format/lzh_decoder.h"
+#include "format/lzh_encoder.h"
 
 namespace inst {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/header.h"
+#include "format/header.h"
 #include "pages/admin_notice.h"
 #include "pages/closing_notice.h"
 #include "pages/existing_folder.h"

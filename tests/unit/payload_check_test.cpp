@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/header.h"
-#include "archive/payload_check.h"
-#include "archive/payload_reader.h"
+#include "format/header.h"
+#include "engine/payload_check.h"
+#include "engine/payload_reader.h"
 #include "core/install_state.h"
 #include "platform/platform.h"
 #include "support/distribution_fixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/header.h"
-#include "archive/payload_reader.h"
+#include "format/header.h"
+#include "engine/payload_reader.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "support/distribution_fixture.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/entry.h"
-#include "archive/payload_reader.h"
-#include "archive/product_entry.h"
+#include "format/entry.h"
+#include "engine/payload_reader.h"
+#include "engine/product_entry.h"
 #include "core/install_state.h"
 #include "format/product_form.h"
 #include "platform/platform.h"

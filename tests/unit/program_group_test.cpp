@@ -11,7 +11,7 @@
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "support/windows_facts.h"
-#include "winsvc/program_group.h"
+#include "steps/program_group.h"
 #include "winsvc/shell.h"
 
 namespace {

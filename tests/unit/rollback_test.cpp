@@ -15,10 +15,10 @@
 #include <map>
 #include <string>
 
-#include "archive/entry.h"
-#include "archive/extract.h"
-#include "archive/payload_reader.h"
-#include "archive/rollback.h"
+#include "format/entry.h"
+#include "engine/extract.h"
+#include "engine/payload_reader.h"
+#include "engine/rollback.h"
 #include "core/install_state.h"
 #include "core/reports.h"
 #include "platform/platform.h"

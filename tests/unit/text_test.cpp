@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/text_or_end.h"
 #include "support/fake_platform.h"
 #include "text/text.h"
 

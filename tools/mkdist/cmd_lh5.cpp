@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/crc16.h"
-#include "archive/lzh_decoder.h"
+#include "format/crc16.h"
+#include "format/lzh_decoder.h"
 #include "commands.h"
 #include "platform/platform.h"
 #include "lh5_encode.h"

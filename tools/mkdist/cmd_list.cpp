@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/entry.h"
-#include "archive/header.h"
-#include "archive/payload_reader.h"
+#include "format/entry.h"
+#include "format/header.h"
+#include "engine/payload_reader.h"
 #include "args.h"
 #include "format/product_form.h"
 #include "commands.h"

@@ -14,12 +14,12 @@
 #include <new>
 #include <utility>
 
-#include "archive/crc16.h"
-#include "archive/entry.h"
-#include "archive/header.h"
-#include "archive/little_endian.h"
-#include "archive/lzh_encoder.h"
-#include "archive/payload_reader.h"
+#include "format/crc16.h"
+#include "format/entry.h"
+#include "format/header.h"
+#include "format/little_endian.h"
+#include "format/lzh_encoder.h"
+#include "engine/payload_reader.h"
 #include "format/product_form.h"
 #include "manifest.h"
 #include "pack.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/extract.h"
-#include "archive/header.h"
-#include "archive/payload_reader.h"
-#include "archive/rollback.h"
+#include "engine/extract.h"
+#include "format/header.h"
+#include "engine/payload_reader.h"
+#include "engine/rollback.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "installer_entries.h"

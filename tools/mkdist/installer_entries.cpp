@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/payload_reader.h"
-#include "archive/product_entry.h"
+#include "engine/payload_reader.h"
+#include "engine/product_entry.h"
 #include "name_rules.h"
 #include "product_show.h"
 #include "tool_common.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/entry.h"
-#include "archive/header.h"
+#include "format/entry.h"
+#include "format/header.h"
 #include "tool_platform.h"
 
 namespace mkdist {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "format/product_form.h"
-#include "shell/sample_sequence.h"
+#include "engine/extract.h"
 #include "tool_common.h"
 
 namespace mkdist {

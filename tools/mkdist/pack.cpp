@@ -1,6 +1,6 @@
 #include "pack.h"
 
-#include "archive/lzh_encoder.h"
+#include "format/lzh_encoder.h"
 #include "tool_common.h"
 
 namespace mkdist {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "archive/lzh_decoder.h"
+#include "format/lzh_decoder.h"
 
 namespace mkdist {
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "archive/entry.h"
-#include "archive/lzh_decoder.h"
+#include "format/entry.h"
+#include "format/lzh_decoder.h"
 
 namespace mkdist {
 

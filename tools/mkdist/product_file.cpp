@@ -10,10 +10,10 @@
 #include <sstream>
 #include <toml++/toml.h>
 
-#include "archive/header.h"
+#include "format/header.h"
 #include "core/product_text.h"
 #include "format/product_form.h"
-#include "steps/devcon.h"
+#include "format/devcon_crc.h"
 #include "product_form_writer.h"
 #include "product_names.h"
 

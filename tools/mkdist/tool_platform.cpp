@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/payload_reader.h"
+#include "engine/payload_reader.h"
 #include "dist_build.h"
 #include "platform/platform.h"
 #include "core/install_state.h"

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "archive/header.h"
+#include "format/header.h"
 
 namespace mkdist {
 

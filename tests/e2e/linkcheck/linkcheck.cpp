@@ -19,7 +19,7 @@
 #include "platform/shell_backend.h"
 #include "platform/winsvc_backend.h"
 #include "shell/dll_search.h"
-#include "winsvc/program_group.h"
+#include "steps/program_group.h"
 #include "winsvc/shell.h"
 #include "winsvc/shortcut.h"
 

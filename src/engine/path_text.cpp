@@ -1,4 +1,4 @@
-#include "archive/path_text.h"
+#include "engine/path_text.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // deletes the target of a delete entry). Entries of unselected components are
 // read and checked but not written. Every failure is fatal where it is found,
 // and a failure or a Cancel before the last entry is in place rolls the
-// destination back to what it was (archive/rollback.h).
+// destination back to what it was (engine/rollback.h).
 //
 // Contents stream through fixed buffers (memory does not grow with file
 // size) into a work file beside the target, which replaces the target only
@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "archive/entry.h"
+#include "format/entry.h"
 #include "core/page_result.h"
 
 namespace inst {
@@ -29,12 +29,23 @@ namespace inst {
 struct ExtractOptions {
   bool CollectPaths;    // every written file's path goes to the front of g_install.InstalledFiles
   bool MergeRecord;     // merge install.ini before and after (MergeInstallRecordBefore/After)
-  uint32_t PurgeMask;   // bit i: delete older same-named files under DestFolders[i] (archive/purge.h)
+  uint32_t PurgeMask;   // bit i: delete older same-named files under DestFolders[i] (engine/purge.h)
   bool KeepNewer;       // leave an existing file whose time is later than the entry's
   bool DriverFolderFilter;  // skip driver folders of other Windows releases unless they exist
   // Tools only (null in the installer): told of every entry once its checks
   // have passed, whether it was written or not.
   void (*EntryDone)(const EntryRecord& entry) = nullptr;
+};
+
+// How the sample's sequence, which every distribution without a product
+// description runs, extracts: paths are collected, no record merge,
+// same-named files purged under the SDK folder only.
+constexpr ExtractOptions kSampleExtractOptions = {
+    .CollectPaths = true,
+    .MergeRecord = false,
+    .PurgeMask = 1,
+    .KeepNewer = false,
+    .DriverFolderFilter = false,
 };
 
 // Installs the whole distribution described by g_install.Header; returns

@@ -1,13 +1,13 @@
-#include "archive/payload_check.h"
+#include "engine/payload_check.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/crc16.h"
-#include "archive/entry.h"
-#include "archive/header.h"
-#include "archive/payload_reader.h"
-#include "archive/record_reader.h"
+#include "format/crc16.h"
+#include "format/entry.h"
+#include "format/header.h"
+#include "engine/payload_reader.h"
+#include "engine/record_reader.h"
 #include "core/install_state.h"
 #include "core/reports.h"
 #include "platform/platform.h"

@@ -26,7 +26,7 @@ namespace inst {
 // Deletes the files named name in the tree of folder, the destination
 // folder of index folderIndex (0..15), indexing that tree first if this run
 // has not yet done so; each goes to a saved copy, so that a rollback brings
-// it back (archive/rollback.h). Out of memory ends the installation.
+// it back (engine/rollback.h). Out of memory ends the installation.
 void PurgeNamedFiles(int folderIndex, const char* folder, const char* name);
 
 // Lists the tree of folder into the index of folderIndex unless that is done.

@@ -1,4 +1,4 @@
-#include "archive/crc16.h"
+#include "format/crc16.h"
 
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
-#include "archive/record_reader.h"
+#include "engine/record_reader.h"
 
-#include "archive/payload_reader.h"
+#include "engine/payload_reader.h"
 #include "core/reports.h"
 
 namespace inst {

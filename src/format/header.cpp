@@ -1,12 +1,11 @@
-#include "archive/header.h"
+#include "format/header.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/crc16.h"
-#include "archive/little_endian.h"
+#include "format/crc16.h"
+#include "format/little_endian.h"
 #include "platform/platform.h"
-#include "core/reports.h"
 
 namespace inst {
 
@@ -148,13 +147,6 @@ const char* LocateFailureText(LocateResult result) {
     case LocateResult::kCorrupted: return "Attachments corrupted (3).";
   }
   return nullptr;
-}
-
-uint64_t LocateDistribution(PlatformFile* file, DistributionHeader* header, uint8_t* asRead) {
-  uint64_t offset = 0;
-  LocateResult result = FindDistribution(file, header, &offset, asRead);
-  if (result != LocateResult::kFound) FatalError(LocateFailureText(result));
-  return offset + kHeaderSize;
 }
 
 }  // namespace inst

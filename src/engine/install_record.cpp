@@ -1,9 +1,10 @@
-#include "archive/install_record.h"
+#include "engine/install_record.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "core/install_state.h"
+#include "core/text_or_end.h"
 #include "text/text.h"
 
 namespace inst {
@@ -12,28 +13,6 @@ namespace {
 
 constexpr char kRecordName[] = "\\install.ini";
 constexpr char kTempRecordName[] = "\\install.ini.tmp";
-
-bool FillReadBuffer(TextStream* stream) {
-  if (stream->start < stream->count) return true;
-  stream->start = 0;
-  stream->count = Sys().Read(stream->file, stream->buffer, sizeof stream->buffer);
-  return stream->count > 0;
-}
-
-bool WriteWaiting(TextStream* stream) {
-  if (stream->count == 0) return !stream->failed;
-  if (!stream->failed && Sys().Write(stream->file, stream->buffer, stream->count) != stream->count) {
-    stream->failed = true;
-  }
-  stream->count = 0;
-  return !stream->failed;
-}
-
-bool PutByte(TextStream* stream, unsigned char byte) {
-  if (stream->count == sizeof stream->buffer && !WriteWaiting(stream)) return false;
-  stream->buffer[stream->count++] = byte;
-  return true;
-}
 
 // Whether the file's last line lacks its line feed: the file is not empty and
 // its last byte is not LF (CR LF and a lone LF both end a line in memory).
@@ -92,34 +71,6 @@ bool SameLine(const LineList* a, const LineList* b) {
 }
 
 }  // namespace
-
-void OpenTextStream(TextStream* stream, PlatformFile* file) {
-  stream->file = file;
-  stream->failed = false;
-  stream->start = 0;
-  stream->count = 0;
-}
-
-int ReadTextChar(TextStream* stream) {
-  if (!FillReadBuffer(stream)) return -1;
-  int c = stream->buffer[stream->start++];
-  if (c == '\r' && FillReadBuffer(stream) && stream->buffer[stream->start] == '\n') {
-    ++stream->start;
-    c = '\n';
-  }
-  return c;
-}
-
-bool WriteText(TextStream* stream, const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\n' && !PutByte(stream, '\r')) return false;
-    if (!PutByte(stream, byte)) return false;
-  }
-  return !stream->failed;
-}
-
-bool FlushTextStream(TextStream* stream) { return WriteWaiting(stream); }
 
 void AppendInstallRecord(const char* key, const char* value) {
   char* path = JoinTexts({g_install.DestFolders[0], kRecordName});

@@ -1,10 +1,10 @@
-#include "archive/rollback.h"
+#include "engine/rollback.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/path_text.h"
+#include "engine/path_text.h"
 #include "core/install_state.h"
 #include "core/reports.h"
 #include "platform/platform.h"

@@ -1,9 +1,9 @@
-#include "archive/payload_reader.h"
+#include "engine/payload_reader.h"
 
 #include <cstdarg>
 #include <cstring>
 
-#include "archive/header.h"
+#include "format/header.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "core/reports.h"
@@ -87,6 +87,13 @@ uint32_t ReadFromVolumes(uint8_t* buffer, uint32_t length) {
 }
 
 }  // namespace
+
+uint64_t LocateDistribution(PlatformFile* file, DistributionHeader* header, uint8_t* asRead) {
+  uint64_t offset = 0;
+  LocateResult result = FindDistribution(file, header, &offset, asRead);
+  if (result != LocateResult::kFound) FatalError(LocateFailureText(result));
+  return offset + kHeaderSize;
+}
 
 uint32_t ReadPayload(void* buffer, uint32_t length) {
   if (length == 0) return 0;

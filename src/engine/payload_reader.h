@@ -13,6 +13,14 @@
 
 namespace inst {
 
+struct DistributionHeader;
+struct PlatformFile;
+
+// FindDistribution (format/header.h) with every failure fatal, in the
+// installer's own words; returns the offset of the byte after the header (the
+// payload's first).
+uint64_t LocateDistribution(PlatformFile* file, DistributionHeader* header, uint8_t* asRead = nullptr);
+
 // Fills buffer with length bytes of the payload and returns how many arrived.
 // Single-file mode: one read, short at the end of the file (the caller checks).
 // Diskette mode: always all length bytes; asks for each next volume and ends

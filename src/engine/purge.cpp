@@ -1,10 +1,10 @@
-#include "archive/purge.h"
+#include "engine/purge.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/path_text.h"
-#include "archive/rollback.h"
+#include "engine/path_text.h"
+#include "engine/rollback.h"
 #include "core/reports.h"
 #include "platform/platform.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "archive/entry.h"
+#include "format/entry.h"
 
 namespace inst {
 

@@ -101,8 +101,4 @@ LocateResult FindDistribution(PlatformFile* file, DistributionHeader* header, ui
 // The installer's own wording of a failure (null for kFound).
 const char* LocateFailureText(LocateResult result);
 
-// FindDistribution with every failure fatal, in the installer's own words;
-// returns the offset of the byte after the header (the payload's first).
-uint64_t LocateDistribution(PlatformFile* file, DistributionHeader* header, uint8_t* asRead = nullptr);
-
 }  // namespace inst

@@ -4,12 +4,8 @@
 // record found before the extraction with the one the extraction left, so that
 // every line stands in it once (MergeInstallRecord, in two halves).
 //
-// Both install.ini and install.ini.tmp are text files: a line ends with LF in
-// memory and with CR LF on disk. The translation is done here, over binary
-// platform files, so the bytes on disk are the same on every host:
-//   writing: every LF becomes CR LF; every other byte is written as it is;
-//   reading: CR LF becomes LF; a CR not followed by LF, a lone LF and every
-//            other byte (Ctrl-Z included) are read as they are.
+// Both install.ini and install.ini.tmp are text files (text/text_stream.h),
+// so the bytes on disk are the same on every host.
 //
 // A record whose last line lacks its line feed never makes the next line
 // written run into it: appending a line, or folding further lines behind such a
@@ -24,6 +20,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "text/text_stream.h"
 
 namespace inst {
 
@@ -38,25 +35,6 @@ struct LineList {
   int32_t position;  // 0-based index of the item in the file it was read from
   bool continued;    // the line goes on in the next item (it was cut by the buffer)
 };
-
-// A text-mode stream over an open platform file (see above for the
-// translation). Used either for reading or for writing, not both.
-struct TextStream {
-  PlatformFile* file;
-  bool failed;  // a write came up short; later writes are dropped
-  size_t start;  // reading: next unread byte in buffer; writing: unused
-  size_t count;  // reading: bytes in buffer; writing: bytes waiting to be written
-  unsigned char buffer[512];
-};
-
-void OpenTextStream(TextStream* stream, PlatformFile* file);
-// The next character in memory form, or -1 at the end of the file.
-int ReadTextChar(TextStream* stream);
-// Writes length bytes in disk form (LF as CR LF); false once a write failed.
-bool WriteText(TextStream* stream, const char* text, size_t length);
-// Writes what is waiting; false when any write of the stream came up short.
-// Does not close the file.
-bool FlushTextStream(TextStream* stream);
 
 // Adds the line key=value at the end of install.ini, creating the file when it
 // is missing. When the folder does not exist nothing happens.

@@ -1,11 +1,12 @@
-#include "winsvc/program_group.h"
+#include "steps/program_group.h"
 
 #include <cstdlib>
 
-#include "archive/install_record.h"
 #include "core/install_state.h"
 #include "core/page_result.h"
 #include "core/reports.h"
+#include "core/text_or_end.h"
+#include "engine/install_record.h"
 #include "text/text.h"
 #include "winsvc/paths.h"
 #include "winsvc/shell.h"

@@ -1,17 +1,17 @@
-#include "archive/extract.h"
+#include "engine/extract.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/crc16.h"
-#include "archive/entry.h"
-#include "archive/install_record.h"
-#include "archive/lzh_decoder.h"
-#include "archive/path_text.h"
-#include "archive/payload_reader.h"
-#include "archive/purge.h"
-#include "archive/record_reader.h"
-#include "archive/rollback.h"
+#include "format/crc16.h"
+#include "format/entry.h"
+#include "engine/install_record.h"
+#include "format/lzh_decoder.h"
+#include "engine/path_text.h"
+#include "engine/payload_reader.h"
+#include "engine/purge.h"
+#include "engine/record_reader.h"
+#include "engine/rollback.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "core/reports.h"
@@ -91,7 +91,7 @@ const char* BaseName(const char* name) {
 // read, decoded and checked, in bounded buffers; the target is replaced only
 // when both checksums have passed and every byte has reached the work file.
 // A report that ends the process removes the work file first (SetEndCleanup),
-// then rolls back what the run changed (archive/rollback.h), so neither a
+// then rolls back what the run changed (engine/rollback.h), so neither a
 // damaged entry nor a full disk leaves a partial installation behind.
 
 // The work file is created only where nothing stands yet, so a file of the

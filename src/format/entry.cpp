@@ -1,10 +1,10 @@
-#include "archive/entry.h"
+#include "format/entry.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/crc16.h"
-#include "archive/little_endian.h"
+#include "format/crc16.h"
+#include "format/little_endian.h"
 
 namespace inst {
 

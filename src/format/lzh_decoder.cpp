@@ -23,7 +23,7 @@
 // slack (never in the dictionary half); the last kLzhMaxMatch bytes go through
 // the byte-exact path, which can stop a match at the call's end. Both paths
 // decode symbols with the same code, so they produce the same bytes.
-#include "archive/lzh_decoder.h"
+#include "format/lzh_decoder.h"
 
 #include <cstring>
 

@@ -18,7 +18,7 @@
 // input buffer and the stream's state among them) are one block kept behind
 // the decoder record's encoderWork; the encoder needs nothing else from that
 // record but its error.
-#include "archive/lzh_encoder.h"
+#include "format/lzh_encoder.h"
 
 #include <cstring>
 

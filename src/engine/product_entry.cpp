@@ -1,11 +1,11 @@
-#include "archive/product_entry.h"
+#include "engine/product_entry.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/crc16.h"
-#include "archive/lzh_decoder.h"
-#include "archive/payload_reader.h"
+#include "format/crc16.h"
+#include "format/lzh_decoder.h"
+#include "engine/payload_reader.h"
 #include "format/product_form.h"
 #include "platform/platform.h"
 

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Installing beside NSIS under Wine: five trees (bench/make-install-trees.py),
+# each packed as our installer (mkdist, the win64 stub) and as two NSIS 3
+# installers (makensis, Target amd64-unicode, SetCompressor zlib and lzma, not
+# solid), all installed one after the other in one Wine prefix into an empty
+# folder, and every installed tree compared with its source. Asserts nothing.
+#
+#   bench/run-nsis-bench.sh [--trees sample,small2k,mixed2k,one500m,small20k] [--work DIR]
+#
+# What is timed:
+#   ours   from the click on Next that starts the extraction to the last file
+#          in place ("last file": the latest change time in the installed
+#          tree), and to the first page after the progress pages ("steps":
+#          the extraction and the program group, as the robot sees the page
+#          come); the start-up before the first page (Wine's process start and
+#          the installer's check of the whole distribution) is apart ("start")
+#   NSIS   the whole `setup.exe /S /D=...` process, start to exit (its own
+#          check of the installer included); "NSIS empty" is an installer with
+#          no files, the part of that which is Wine's and NSIS's start-up
+# Peak memory: ours, VmHWM of the installer process read while "Install
+# complete." is up; NSIS, the process's peak resident set at its exit (the
+# same counter, through /usr/bin/time). Ratios are ours / NSIS zlib.
+# Targets: every tree's time at most NSIS zlib's; every peak at most 40 MiB.
+#
+# Needs the native and win64 builds (scripts/build-all.sh), Wine (the tests'
+# packages) and the bench's own packages (scripts/setup-deps.sh
+# bench/apt-packages.txt). WORK_DIR (default /tmp/nsis-bench) keeps the trees
+# and the NSIS installers (rebuilt when older than their tree or made by
+# another script);
+# our installers and the prefix are removed at the end.
+set -euo pipefail
+bench_root=$(cd "$(dirname "$0")/.." && pwd)
+trees=sample,small2k,mixed2k,one500m,small20k
+work=/tmp/nsis-bench
+while [ $# -gt 0 ]; do
+  case $1 in
+    --trees) trees=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "usage: $0 [--trees LIST] [--work DIR]" >&2; exit 2 ;;
+  esac
+done
+# shellcheck source=bench/install-bench-lib.sh
+. "$bench_root/bench/install-bench-lib.sh"
+bench_require_builds
+for tool in makensis /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup-deps.sh bench/apt-packages.txt)" >&2; exit 2; }
+done
+IFS=, read -r -a tree_list <<<"$trees"
+mkdir -p "$work/installers"
+python3 "$bench_root/bench/make-install-trees.py" "$work/trees" "${tree_list[@]}" >&2
+
+since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }'; }
+mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# An NSIS installer of TREE (none: no files) with COMPRESSOR, kept while it
+# is newer than the tree and made by the same script.
+nsis_pack() { # TREE COMPRESSOR OUT
+  local tree=$1 out=$3 files='' script
+  [ "$tree" = none ] || files="File /r \"$work/trees/$tree/*\""
+  script=$(cat <<EOF
+Target amd64-unicode
+SetCompressor $2
+Name "KESTO"
+OutFile "$out"
+InstallDir "C:\\nsis-bench"
+RequestExecutionLevel user
+Section
+  SetOutPath "\$INSTDIR"
+  $files
+SectionEnd
+EOF
+  )
+  if [ -f "$out" ] && [ "$script" = "$(cat "$out.nsi" 2>/dev/null)" ] &&
+    { [ "$tree" = none ] || [ "$out" -nt "$work/trees/$tree.done" ]; }; then
+    return 0
+  fi
+  printf '%s\n' "$script" >"$out.nsi"
+  local started=$EPOCHREALTIME
+  makensis -V1 "$out.nsi" >&2
+  echo "built $(basename "$out"): $(stat -c %s "$out") bytes in $(since "$started") s" >&2
+}
+
+# Runs an NSIS installer silently into an empty C:\nsis-bench; sets NSIS_S,
+# NSIS_PEAK_KIB; compares the folder with TREE and removes it.
+nsis_install() { # INSTALLER TREE
+  local dir="$WINEPREFIX/drive_c/e2e" name dest="$WINEPREFIX/drive_c/nsis-bench" usage="$E2E_DIR/nsis.usage"
+  name=$(basename "$1")
+  mkdir -p "$dir" && cp "$1" "$dir/$name" && rm -rf "$dest" && sync
+  bench_wine_session || return 1
+  local started=$EPOCHREALTIME
+  if ! (cd "$dir" && exec /usr/bin/time -f '%M' -o "$usage" wine "C:\\e2e\\$name" /S '/D=C:\nsis-bench' \
+      </dev/null >"$E2E_ARTIFACTS/$name.log" 2>&1); then
+    echo "$name: failed (exit code, see $E2E_ARTIFACTS/$name.log)" >&2
+    return 1
+  fi
+  NSIS_S=$(since "$started")
+  NSIS_PEAK_KIB=$(tail -1 "$usage")
+  e2e_end_case || true  # the harness is not written for errexit
+  if [ "$2" != none ] && ! diff -rq "$work/trees/$2" "$dest" >&2; then
+    echo "$name: the installed tree differs from its source" >&2
+    return 1
+  fi
+  rm -rf "$dest" "${dir:?}/$name"
+}
+
+ours_install() { # INSTALLER TREE
+  rm -f "$WINEPREFIX/drive_c/e2e/setup.exe"
+  sync
+  bench_install_ours "$1" || { echo "$(basename "$1"): failed" >&2; return 1; }
+  # install.ini: the installer's record of the installation, beside the files.
+  if ! diff -rq -x install.ini "$work/trees/$2" "$BENCH_FOLDER" >&2; then
+    echo "$(basename "$1"): the installed tree differs from its source" >&2
+    return 1
+  fi
+  rm -rf "$BENCH_FOLDER" "$WINEPREFIX/drive_c/e2e/setup.exe"
+}
+
+# The installers, before Wine starts.
+for tree in "${tree_list[@]}"; do
+  started=$EPOCHREALTIME
+  bench_at_exit+=("$work/installers/$tree-ours.exe")
+  bench_pack_ours "$work/trees/$tree" "$work/installers/$tree-ours.exe"
+  echo "built $tree-ours.exe: $(stat -c %s "$work/installers/$tree-ours.exe") bytes in $(since "$started") s" >&2
+  for compressor in zlib lzma; do
+    nsis_pack "$tree" "$compressor" "$work/installers/$tree-nsis-$compressor.exe"
+  done
+done
+nsis_pack none zlib "$work/installers/empty-nsis-zlib.exe"
+
+bench_wine_start "$work"
+echo "$(date -u '+%F %H:%M UTC'); $(wine --version 2>/dev/null); makensis $(makensis -VERSION); $(nproc) CPUs"
+nsis_install "$work/installers/empty-nsis-zlib.exe" none
+echo "NSIS empty (zlib, no files): ${NSIS_S} s, peak $(bench_mib "$NSIS_PEAK_KIB") MiB"
+rows=()
+for tree in "${tree_list[@]}"; do
+  load=$(bench_load)
+  ours_install "$work/installers/$tree-ours.exe" "$tree"
+  ours=("$BENCH_LAST_FILE_S" "$BENCH_STEPS_S" "$BENCH_FIRST_PAGE_S" "$(bench_mib "$BENCH_PEAK_KIB")")
+  nsis_install "$work/installers/$tree-nsis-zlib.exe" "$tree"
+  zlib=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
+  nsis_install "$work/installers/$tree-nsis-lzma.exe" "$tree"
+  lzma=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
+  sizes=()
+  for kind in ours nsis-zlib nsis-lzma; do
+    sizes+=("$(mb "$(stat -c %s "$work/installers/$tree-$kind.exe")")")
+  done
+  files=$(find "$work/trees/$tree" -type f | wc -l)
+  bytes=$(du -sb "$work/trees/$tree" | cut -f1)
+  row="| $tree | $files, $(mb "$bytes") | ${sizes[0]} / ${sizes[1]} / ${sizes[2]}"
+  row+=" | ${ours[0]} / ${ours[1]} (${ours[2]}) | ${zlib[0]} | ${lzma[0]}"
+  row+=" | $(ratio "${ours[0]}" "${zlib[0]}") / $(ratio "${ours[1]}" "${zlib[0]}")"
+  row+=" | ${ours[3]} / ${zlib[1]} / ${lzma[1]} | $load |"
+  echo "$row"
+  rows+=("$row")
+done
+echo
+echo "| tree | files, MB | installer MB: ours / zlib / lzma | ours s: last file / steps (start) | NSIS zlib s | NSIS lzma s | ours/zlib: last file / steps | peak MiB: ours / zlib / lzma | load before |"
+echo "|---|---|---|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
