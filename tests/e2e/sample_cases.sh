@@ -474,7 +474,7 @@ case_cancel_extraction() {
   local sdk dll out box
   sdk=$(default_sdk_folder) dll=$(default_dll_folder)
   sample_reset && plant_earlier_installation "$sdk" "$dll" && sample_start || return 1
-  run_default_pages "$sdk" "$dll" || return 1
+  run_default_pages "$sdk" "$dll" existing || return 1
   out=$(e2e_robot click --hwnd "$PAGE_HWND" --id 103 \
     --then click --template INSTALLFILES --has-id 104 --id 2 --timeout 30000)
   printf '%s\n' "$out" | sed 's/^/robot: /' >&2
