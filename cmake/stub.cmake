@@ -28,6 +28,10 @@ set(pack_sources
     ${CMAKE_SOURCE_DIR}/src/format/lzh_decoder.cpp
     ${CMAKE_SOURCE_DIR}/src/text/text.cpp
     ${CMAKE_SOURCE_DIR}/src/core/reports.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/product.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/sample_product.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/product_text.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/text_or_end.cpp
     ${CMAKE_SOURCE_DIR}/src/core/install_state.cpp
     ${CMAKE_SOURCE_DIR}/src/core/exit_codes.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/platform.cpp)
@@ -36,7 +40,9 @@ set(pack_tool ${generated_dir}/pack_agreement)
 set(packed_agreement ${generated_dir}/agreement.lh5)
 add_custom_command(OUTPUT ${pack_tool}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${generated_dir}
-    COMMAND ${INST_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR}/src ${pack_sources} -o ${pack_tool}
+    COMMAND ${INST_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR}/src
+        "-DINST_MAKER_WEB_SITE=\"${INST_MAKER_WEB_SITE}\"" "-DINST_JAVA_VENDOR_WEB_SITE=\"${INST_JAVA_VENDOR_WEB_SITE}\""
+        ${pack_sources} -o ${pack_tool}
     DEPENDS ${pack_sources}
     COMMENT "Building the host agreement packer"
     VERBATIM)
@@ -52,7 +58,7 @@ target_compile_options(inst_optional_win32 PRIVATE ${stub_flags})
 target_compile_definitions(inst_optional_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
 target_link_libraries(inst_optional_win32 PUBLIC inst_core)
 
-add_executable(setup WIN32 ${INST_WIN32_SOURCES} ${CMAKE_SOURCE_DIR}/src/shell/sequence_win32.cpp ${INST_RESOURCES})
+add_executable(setup WIN32 ${INST_WIN32_SOURCES} ${INST_RESOURCES})
 target_compile_options(setup PRIVATE ${stub_flags})
 target_compile_definitions(setup PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
 target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources ${generated_dir})
@@ -70,5 +76,5 @@ if(INST_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/linkcheck/CMakeLists.txt)
   add_subdirectory(tests/e2e/linkcheck)
 endif()
 
-# The demo product's stub and distribution programs.
-include(${CMAKE_SOURCE_DIR}/cmake/demo_stub.cmake)
+# The demo product's devcon and programs.
+include(${CMAKE_SOURCE_DIR}/cmake/demo_product.cmake)

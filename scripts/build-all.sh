@@ -10,7 +10,7 @@ for preset in native win32 win64; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 for preset in win32 win64; do
-  for stub in setup setup-demo; do
+  for stub in setup; do
     printf 'stub %-6s %7d bytes  build/%s/bin/%s.exe\n' "$preset" "$(stat -c %s "build/$preset/bin/$stub.exe")" "$preset" "$stub"
   done
 done

@@ -1,7 +1,8 @@
 #!/bin/sh
 # make-demo.sh OUTDIR: the demo product's distribution, a tree made here from
-# this source tree's builds, packed with mkdist onto the demo stub
-# (setup-demo.exe, whose sequence runs every optional page and step):
+# this source tree's builds, packed with mkdist onto the stub (setup.exe)
+# with the demo's product file (demo.toml, whose sequence runs every optional
+# page and step):
 #   OUTDIR/tree/program   folder 0: Program\drav.exe and its DLLs, the
 #                         frame grabber's driver folders and the stand-in
 #                         devcon for both processors (Drivers\Utility\...)
@@ -16,8 +17,10 @@
 # with the Java runtime DEMO_JAVA (default JRE1.6) in setup-demo[64].exe.
 # The programs default to this source tree's builds; override with
 #   MKDIST=path/to/mkdist  BUILD32=build/win32  BUILD64=build/win64
-# The stub's driver list vouches for the devcon copies of its own build:
-# both builds make the same bytes (cmake/demo_stub.cmake), which is checked.
+# and the product file with DEMO_PRODUCT_FILE.
+# The product file's driver list vouches for the devcon copies the tree
+# carries; both builds make the same bytes (cmake/demo_product.cmake), which
+# is checked.
 set -eu
 
 repack=0
@@ -44,7 +47,7 @@ need() {
     fi
   done
 }
-need "$mkdist" "$build32/bin/setup-demo.exe" "$build64/bin/setup-demo.exe"
+need "$mkdist" "$build32/bin/setup.exe" "$build64/bin/setup.exe"
 
 # The tree, with the programs of one processor (i686 or x86_64) in Program\.
 make_tree() { # BUILD
@@ -92,9 +95,8 @@ pack() { # OUT STUB JAVA [--no-jre]
   jre="--folder 1=$out/tree/jre"
   [ "${4:-}" = --no-jre ] && jre=''
   # shellcheck disable=SC2086  # jre is one option or none
-  "$mkdist" build -q -o "$output" --stub "$stub" \
-    --product "DRAV" --version "V5.2" --platform "for Windows 7/8/10/11" \
-    --board "SORVI(R)" --java "$java" --build-time 1700000000 \
+  "$mkdist" build -q -o "$output" --stub "$stub" --product-file "${DEMO_PRODUCT_FILE:-$here/demo.toml}" \
+    --java "$java" --build-time 1700000000 \
     --folder 0="$out/tree/program" $jre --folder 2="$out/tree/settings"
 }
 
@@ -104,16 +106,16 @@ if [ "$repack" = 1 ]; then
   # The tree holds one processor's programs: the stub of that processor.
   case $(od -An -tx1 -j "$(($(od -An -tu4 -j60 -N4 "$out/tree/program/Program/drav.exe") + 4))" -N2 \
     "$out/tree/program/Program/drav.exe" | tr -d ' \n') in
-    4c01) stub=$build32/bin/setup-demo.exe suffix='' ;;
-    *) stub=$build64/bin/setup-demo.exe suffix=64 ;;
+    4c01) stub=$build32/bin/setup.exe suffix='' ;;
+    *) stub=$build64/bin/setup.exe suffix=64 ;;
   esac
   pack "$out/setup-demo$suffix.exe" "$stub" "${DEMO_JAVA:-JRE1.6}"
   pack "$out/setup-demo-sp$suffix.exe" "$stub" '' --no-jre
   exit 0
 fi
 make_tree "$build32"
-pack "$out/setup-demo.exe" "$build32/bin/setup-demo.exe" JRE1.6
-pack "$out/setup-demo-sp.exe" "$build32/bin/setup-demo.exe" '' --no-jre
+pack "$out/setup-demo.exe" "$build32/bin/setup.exe" JRE1.6
+pack "$out/setup-demo-sp.exe" "$build32/bin/setup.exe" '' --no-jre
 make_tree "$build64"
-pack "$out/setup-demo64.exe" "$build64/bin/setup-demo.exe" JRE1.6
-pack "$out/setup-demo-sp64.exe" "$build64/bin/setup-demo.exe" '' --no-jre
+pack "$out/setup-demo64.exe" "$build64/bin/setup.exe" JRE1.6
+pack "$out/setup-demo-sp64.exe" "$build64/bin/setup.exe" '' --no-jre

@@ -3,6 +3,9 @@
 # and packs it into two installers:
 #   OUTDIR/setup.exe    the product's 32-bit stub
 #   OUTDIR/setup64.exe  the 64-bit stub (the one that runs under Wine)
+#   OUTDIR/setup64-described.exe
+#                       the same from the sample's product file (kesto.toml):
+#                       it carries its description and installs the same
 # The programs default to this source tree's builds; override with
 #   MKDIST=path/to/mkdist  STUB32=path/to/setup.exe  STUB64=path/to/setup.exe
 set -eu
@@ -38,3 +41,5 @@ pack() {
 }
 pack "$out/setup.exe" "$stub32"
 pack "$out/setup64.exe" "$stub64"
+"$mkdist" build -q -o "$out/setup64-described.exe" --stub "$stub64" --product-file "$here/kesto.toml" \
+  --build-time 1683223344 --folder 0="$out/sdk" --folder 1="$out/dll"

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "text/format.h"
 #include "core/install_state.h"
+#include "core/product.h"
 #include "text/text.h"
 
 namespace inst {
@@ -37,7 +38,7 @@ void RunEndCleanup() {
 // half-written file must not wait for the user's OK.
 [[noreturn]] void ShowAndEnd(const char* text, Ending ending) {
   RunEndCleanup();
-  Sys().ShowMessageBox(g_install.MainWindow, text, kCaption, kReportFlags);
+  Sys().ShowMessageBox(g_install.MainWindow, text, ProductCaption(), kReportFlags);
   End(ending);
 }
 
@@ -97,7 +98,7 @@ int ShowMessage(unsigned flags, const char* format, ...) {
     std::free(text);
     FatalError("Install error (err=1).");
   }
-  int result = Sys().ShowMessageBox(g_install.MainWindow, text, kCaption, flags);
+  int result = Sys().ShowMessageBox(g_install.MainWindow, text, ProductCaption(), flags);
   Sys().SleepMs(5);
   std::free(text);
   return result;

@@ -1,11 +1,14 @@
 // Every report is a system-modal message box owned by the main window and
-// captioned kCaption. Fatal reports end the process where the fault is found;
-// every end takes its exit code from ExitCodeFor (core/exit_codes.h).
+// captioned with the product's caption. Fatal reports end the process where
+// the fault is found; every end takes its exit code from ExitCodeFor
+// (core/exit_codes.h).
 #pragma once
 
 namespace inst {
 
-extern const char kCaption[];  // "ZAMO(R) Software Installation"
+// The built-in caption, "ZAMO(R) Software Installation"; a product may
+// name its own (ProductCaption, core/product.h).
+extern const char kCaption[];
 
 constexpr unsigned kFatalTextSize = 4160;   // FatalError / FatalSystemError buffer
 constexpr unsigned kShowMessageSize = 1024;  // ShowMessage: at most 1023 characters

@@ -37,17 +37,6 @@ struct ExtractOptions {
   void (*EntryDone)(const EntryRecord& entry) = nullptr;
 };
 
-// How the sample's sequence, which every distribution without a product
-// description runs, extracts: paths are collected, no record merge,
-// same-named files purged under the SDK folder only.
-constexpr ExtractOptions kSampleExtractOptions = {
-    .CollectPaths = true,
-    .MergeRecord = false,
-    .PurgeMask = 1,
-    .KeepNewer = false,
-    .DriverFolderFilter = false,
-};
-
 // Installs the whole distribution described by g_install.Header; returns
 // kPageNext (every failure ends the process).
 int ExtractFiles(const ExtractOptions& options);

@@ -1,13 +1,12 @@
-// The closing notice: where the frame grabber's drivers come from.
+// The closing notice: the product's last word (for the sample, where the
+// frame grabber's drivers come from).
 #pragma once
 
 namespace inst {
 
-// Where the maker publishes the drivers; the notice names it.
-extern const char kMakerWebSite[];
-
-// The notice for the distribution's board family, as a new heap text; an
-// empty family drops the sentence that names it.
-char* MakeClosingNoticeText(const char* boardFamily);
+// The product's notice with its placeholders filled, as a new heap text; a
+// paragraph that names the board is dropped when the distribution names
+// none. Null when the product has no closing notice.
+char* MakeClosingNoticeText();
 
 }  // namespace inst

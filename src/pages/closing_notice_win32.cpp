@@ -10,7 +10,8 @@ namespace inst {
 
 int RunClosingNoticePage() {
   if (IsWinNT4()) return kPageNext;
-  char* text = MakeClosingNoticeText(g_install.Header.BoardFamily);
+  char* text = MakeClosingNoticeText();
+  if (text == nullptr) return kPageNext;
   int result = ShowMessagePage("INSTALLBACKNEXT", text);
   FreeAndClear(&text);
   return result;

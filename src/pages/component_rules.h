@@ -4,28 +4,30 @@
 #pragma once
 
 #include "core/install_state.h"
+#include "format/product_form.h"
 
 namespace inst {
 
-constexpr int kComponentBoxCount = 3;  // boxes 107, 108, 109: components 0, 1, 2
-
-extern const char kComponentSdkText[];     // box 107, component 0 (the SDK folder)
-extern const char kComponentSystemText[];  // box 108, component 1 (the DLL folder)
-extern const char kComponentExplanation[];
+constexpr int kComponentBoxCount = 3;  // boxes 107, 108, 109: the product's components in order
+static_assert(kComponentBoxCount == kMaxProductComponents);
 
 struct ComponentBox {
   bool checked;
   bool enabled;
   bool visible;
+  const char* label;  // the component's; null for a hidden box
 };
 
-// The boxes as the page opens: the flags of components 0 and 1 checked; the
-// DLL folder's box disabled (its check mark kept) when no DLL folder is known;
-// the third box hidden and clear.
-void ComponentBoxesFor(const InstallState& state, ComponentBox boxes[kComponentBoxCount]);
+// The boxes as the page opens: one per component of the product, checked by
+// its folder's flag, disabled (its check mark kept) while its folder has no
+// proposal (the system folder when it is not known); the boxes after the
+// last component hidden and clear.
+void ComponentBoxesFor(const ProductDescription& product, const InstallState& state,
+                       ComponentBox boxes[kComponentBoxCount]);
 
-// Next: each box's check becomes its flag (a hidden box gives 0). Any
-// combination is accepted, none checked included.
-void StoreComponentChoice(InstallState* state, const ComponentBox boxes[kComponentBoxCount]);
+// Next: each box's check becomes its component folder's flag. Any
+// combination is accepted, none checked included; other flags stay.
+void StoreComponentChoice(const ProductDescription& product, InstallState* state,
+                          const ComponentBox boxes[kComponentBoxCount]);
 
 }  // namespace inst

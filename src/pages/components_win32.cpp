@@ -1,10 +1,11 @@
-// The component selection page (INSTALLSELECT): two boxes for where the DLLs
-// go; the boxes' states become the component flags only on Next. Back is
-// always enabled here.
+// The component selection page (INSTALLSELECT): a box for each of the
+// product's components (the sample's: where the DLLs go); the boxes' states
+// become the component flags only on Next. Back is always enabled here.
 #include <windows.h>
 
 #include "core/install_state.h"
 #include "core/page_result.h"
+#include "core/product.h"
 #include "pages/component_rules.h"
 #include "pages/page_frame_win32.h"
 #include "pages/pages.h"
@@ -15,30 +16,32 @@ namespace {
 
 constexpr int kBoxIds[kComponentBoxCount] = {107, 108, 109};
 constexpr int kExplanation = 104;
+constexpr int kHeading = 130;
 constexpr int kBackButton = 102;
 constexpr int kNextButton = 103;
 
 void ShowBoxes(HWND page) {
   ComponentBox boxes[kComponentBoxCount];
-  ComponentBoxesFor(g_install, boxes);
-  SetDlgItemTextA(page, kBoxIds[0], kComponentSdkText);
-  SetDlgItemTextA(page, kBoxIds[1], kComponentSystemText);
+  const ProductDescription& product = Product();
+  ComponentBoxesFor(product, g_install, boxes);
+  if (product.componentsHeading) SetDlgItemTextA(page, kHeading, product.componentsHeading);
   for (int i = 0; i < kComponentBoxCount; ++i) {
     HWND box = GetDlgItem(page, kBoxIds[i]);
+    if (boxes[i].label) SetWindowTextA(box, boxes[i].label);
     CheckDlgButton(page, kBoxIds[i], boxes[i].checked ? BST_CHECKED : BST_UNCHECKED);
     EnableWindow(box, boxes[i].enabled);
     ShowWindow(box, boxes[i].visible ? SW_SHOW : SW_HIDE);
   }
-  SetDlgItemTextA(page, kExplanation, kComponentExplanation);
+  SetDlgItemTextA(page, kExplanation, product.componentsExplanation ? product.componentsExplanation : "");
 }
 
 void StoreBoxes(HWND page) {
   ComponentBox boxes[kComponentBoxCount];
-  ComponentBoxesFor(g_install, boxes);
+  ComponentBoxesFor(Product(), g_install, boxes);
   for (int i = 0; i < kComponentBoxCount; ++i) {
     boxes[i].checked = IsDlgButtonChecked(page, kBoxIds[i]) == BST_CHECKED;
   }
-  StoreComponentChoice(&g_install, boxes);
+  StoreComponentChoice(Product(), &g_install, boxes);
 }
 
 INT_PTR CALLBACK ComponentPage(HWND page, UINT message, WPARAM wParam, LPARAM) {

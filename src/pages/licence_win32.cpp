@@ -9,6 +9,8 @@
 #include "core/install_state.h"
 #include "core/page_result.h"
 #include "core/reports.h"
+#include "core/product.h"
+#include "core/text_or_end.h"
 #include "pages/agreement.h"
 #include "pages/page_frame_win32.h"
 #include "pages/pages.h"
@@ -31,8 +33,14 @@ struct AgreementText {
 };
 AgreementText g_agreement;
 
-// Unpacks the agreement resource; a failure can only be a lack of memory.
+// The product's agreement, or, for the built-in product, the agreement
+// resource unpacked; a failure can only be a lack of memory.
 void LoadAgreement() {
+  if (const char* licence = Product().licence) {
+    g_agreement.bytes = DuplicateOrEnd(licence);
+    g_agreement.size = std::strlen(licence);
+    return;
+  }
   HMODULE module = static_cast<HMODULE>(g_install.Instance);
   HRSRC found = FindResourceA(module, INST_AGREEMENT_NAME, RT_RCDATA);
   HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;

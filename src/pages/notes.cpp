@@ -1,5 +1,6 @@
 #include "pages/notes.h"
 
+#include "core/product.h"
 #include "core/text_or_end.h"
 #include "text/text.h"
 #include "winsvc/paths.h"
@@ -7,39 +8,17 @@
 
 namespace inst {
 
-const char kNotesText[] =
-    "Files installed! See \"Library Installation\" in the KESTO 'C' Library Reference Manual for hardware and "
-    "software configuration options.\n"
-    "\n"
-    "Also, see files:\n"
-    "KESTODST.TXT \tDescribes the various files installed.\n"
-    "KESTORLS.TXT \tUp-to-the minute release notes.\n"
-    "KESTO.HTM    \tThe full KESTO Reference Manual.\n"
-    "\n"
-    "If the LUMAT C/C++ Library was also installed:\n"
-    "LUMATDST.TXT \tDescribes the various files installed.\n"
-    "LUMATRLS.TXT \tUp-to-the minute release notes.";
+char* MakeNotesText() {
+  const char* text = Product().notesText;
+  return ExpandProductText(text ? text : "");
+}
 
-namespace {
-
-struct NotesFile {
-  const char* name;
-  bool onlyWhenPresent;  // the LUMAT library is installed by its own product
-};
-
-constexpr NotesFile kNotesFiles[] = {
-    {"\\KESTODST.TXT", false},
-    {"\\KESTORLS.TXT", false},
-    {"\\LUMATDST.TXT", true},
-    {"\\LUMATRLS.TXT", true},
-};
-
-}  // namespace
-
-void OpenNotesFiles(const char* sdkFolder, WindowHandle owner) {
-  for (const NotesFile& file : kNotesFiles) {
-    char* path = JoinTexts({sdkFolder, file.name});
-    if (!file.onlyWhenPresent || IsPlainFile(path)) OpenWithShell(owner, path);
+void OpenNotesFiles(const char* installFolder, WindowHandle owner) {
+  const ProductDescription& product = Product();
+  for (int i = 0; i < product.notesFileCount; ++i) {
+    const ProductNotesFile& file = product.notesFiles[i];
+    char* path = JoinTexts({installFolder, "\\", file.name});
+    if (!(file.flags & kNotesOnlyWhenPresent) || IsPlainFile(path)) OpenWithShell(owner, path);
     FreeAndClear(&path);
   }
 }

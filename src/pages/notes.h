@@ -5,11 +5,13 @@
 
 namespace inst {
 
-extern const char kNotesText[];
+// The product's notes text with its placeholders filled; a new heap text.
+char* MakeNotesText();
 
-// Opens the notes files in sdkFolder with the shell, over owner: the two KESTO
-// files whatever their state, then each LUMAT file only when it is an
-// ordinary file. The shell's failures are not looked at.
-void OpenNotesFiles(const char* sdkFolder, WindowHandle owner);
+// Opens the product's notes files in installFolder with the shell, over
+// owner, in their order: each whatever its state, or only when it is an
+// ordinary file where the product says so. The shell's failures are not
+// looked at.
+void OpenNotesFiles(const char* installFolder, WindowHandle owner);
 
 }  // namespace inst

@@ -7,6 +7,7 @@
 #include "pages/notes.h"
 #include "pages/page_frame_win32.h"
 #include "pages/pages.h"
+#include "text/text.h"
 
 namespace inst {
 
@@ -21,7 +22,11 @@ INT_PTR CALLBACK NotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG:
       ApplyPageFrame(page);
       ApplyBackNextRule(page);
-      SetDlgItemTextA(page, kPageText, kNotesText);
+      {
+        char* text = MakeNotesText();
+        SetDlgItemTextA(page, kPageText, text);
+        FreeAndClear(&text);
+      }
       ApplyExpressRule(page);
       return TRUE;
     case WM_COMMAND:

@@ -3,6 +3,7 @@
 
 #include "core/install_state.h"
 #include "core/page_result.h"
+#include "core/product.h"
 #include "core/reports.h"
 
 namespace inst {
@@ -24,7 +25,7 @@ void ApplyPageFrame(HWND page) {
   LONG_PTR icon = reinterpret_cast<LONG_PTR>(g_install.AppIcon);
   SetClassLongPtrA(page, GCLP_HICON, icon);
   SetClassLongPtrA(page, GCLP_HICONSM, icon);
-  SetWindowTextA(page, kCaption);
+  SetWindowTextA(page, ProductCaption());
 }
 
 void ApplyBackNextRule(HWND page) {

@@ -1,13 +1,12 @@
 // The welcome page's text, and the choice form's rule for ExpressMode.
 #pragma once
 
-#include "format/header.h"
-
 namespace inst {
 
-// The greeting with the distribution's product, version and platform; a new
-// heap text (ends the installation when memory runs out).
-char* MakeWelcomeText(const DistributionHeader& header);
+// The product's greeting with its placeholders filled (the sample's names
+// the distribution's product, version and platform); a new heap text (ends
+// the installation when memory runs out).
+char* MakeWelcomeText();
 
 // Next on the choice form: "Defaults" (checkState of its radio button exactly
 // 1) switches ExpressMode on; "Custom" or no choice leaves it 0.

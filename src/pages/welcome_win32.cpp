@@ -45,7 +45,7 @@ INT_PTR CALLBACK ChoicePageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
 }  // namespace
 
 int WelcomeStep(WelcomeForm form) {
-  char* text = MakeWelcomeText(g_install.Header);
+  char* text = MakeWelcomeText();
   int result = form == kWelcomeChoice
                    ? static_cast<int>(RunPage("INSTALLHELLO", ChoicePageProc, reinterpret_cast<LPARAM>(text)))
                    : ShowMessagePage("INSTALLBACKNEXT", text);

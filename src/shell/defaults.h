@@ -10,12 +10,16 @@ namespace inst {
 // compared like any other element.
 const char* FindOption(int argc, const char* const* argv, const char* option);
 
-// Proposes DestFolders[0] (the shell's Program Files folder, or "C:\Program
-// Files" when it names none, + "\ZAMO\KESTO"; "C:\KESTO" instead where that
-// exists already, where Program Files is no folder, and on Windows 95, 98 and
-// Me), selects the SDK component, and the DLL component with the system folder
-// when that is known; then "-KESTOSDK" and "-KESTODLL" in argv (argv[0] is the
-// program) override the folders.
+// Proposes each folder of the product on its root (for the sample: Program
+// Files, or "C:\Program Files" when the shell names none, + "\ZAMO\KESTO";
+// "C:\KESTO" instead where that exists already, where Program Files is no
+// folder, and on Windows 95, 98 and Me; and the system folder when it is
+// known) and selects it, a component only when it starts selected; then each
+// folder's option in argv (argv[0] is the program) overrides it.
 void ApplyDefaults(int argc, const char* const* argv);
+
+// Proposes again the folders that lie below another folder, from that
+// folder as it stands now.
+void ProposeDependentFolders();
 
 }  // namespace inst

@@ -10,10 +10,11 @@
 #include "platform/platform.h"
 #include "core/exit_codes.h"
 #include "core/install_state.h"
+#include "core/product.h"
 #include "shell/defaults.h"
 #include "shell/dll_search.h"
 #include "shell/main_window.h"
-#include "shell/product.h"
+#include "shell/product_start.h"
 #include "core/reports.h"
 #include "text/text.h"
 
@@ -106,7 +107,7 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
   if (!RegisterClassExA(&windowClass)) return false;
 
   const WorkRect& area = g_install.WorkArea;
-  HWND window = CreateWindowExA(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, area.left, area.top,
+  HWND window = CreateWindowExA(0, kClassName, ProductCaption(), WS_OVERLAPPEDWINDOW, area.left, area.top,
                                 area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
   if (!window) return false;
   g_install.MainWindow = window;
@@ -124,7 +125,7 @@ struct Arguments {
 
 int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   RestrictDllSearchToSystemFolder();
-  SetPlatform(ProductPlatform());
+  SetPlatform(StubPlatform());
 
   ReadWorkArea();
   GetWindowsDirectoryA(g_install.WindowsFolder, kPathBufferSize);
@@ -142,9 +143,13 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   if (!IsAbsoluteProgramPath(programPath)) FatalError("Can't find attachments (err=2).");
   g_install.SourceDrive = static_cast<unsigned char>(programPath[0]);
 
-  const uint64_t payloadStart = LocateDistribution(g_install.ProgramFile, &g_install.Header, g_install.HeaderBytes);
+  uint64_t entriesStart = LocateDistribution(g_install.ProgramFile, &g_install.Header, g_install.HeaderBytes);
+  // The product's own description comes first; from here on every product
+  // text, page and step is the product's.
+  LoadProductDescription(&entriesStart);
+  SetWindowTextA(static_cast<HWND>(g_install.MainWindow), ProductCaption());
   // Check first, then install: damage is reported before the first page.
-  CheckDistributionWhole(payloadStart);
+  CheckDistributionWhole(entriesStart);
   if (g_install.Header.VolumeNumber != kSingleFileVolume) {
     // The payload lies on diskette volumes, which the volume reader opens itself.
     Sys().Close(g_install.ProgramFile);

@@ -10,11 +10,8 @@ namespace inst {
 
 namespace {
 
-const WizardRow* FindRow(const WizardSequence& sequence, WizardState step) {
-  for (size_t i = 0; i < sequence.count; ++i) {
-    if (sequence.rows[i].step == step) return &sequence.rows[i];
-  }
-  return nullptr;
+const ProductStep* FindRow(const ProductDescription& product, WizardState step) {
+  return step >= 0 && step < product.stepCount ? &product.steps[step] : nullptr;
 }
 
 [[noreturn]] void EndWithMessage(const char* text) {
@@ -24,33 +21,31 @@ const WizardRow* FindRow(const WizardSequence& sequence, WizardState step) {
 
 }  // namespace
 
-bool SkipRuleHolds(SkipRule rule) {
-  switch (rule) {
-    case kSkipNever:
-      return false;
-    case kSkipUnlessSdkSelected:
-      return g_install.ComponentSelected[0] == 0;
-    case kSkipUnlessDllSelected:
-      return g_install.ComponentSelected[1] == 0;
-    case kSkipUnlessSdkFolderExists:
-      return g_install.ComponentSelected[0] == 0 || !IsDirectory(g_install.DestFolders[0]);
-    case kSkipUnlessRestartRequired:
+bool SkipRuleHolds(const ProductStep& step) {
+  const int folder = step.skipFolder < kFolderCount ? step.skipFolder : 0;
+  switch (step.skip) {
+    case kSkipRuleUnlessSelected:
+      return g_install.ComponentSelected[folder] == 0;
+    case kSkipRuleUnlessFolderExists:
+      return g_install.ComponentSelected[folder] == 0 || !IsDirectory(g_install.DestFolders[folder]);
+    case kSkipRuleUnlessRestartRequired:
       return g_install.RestartRequired == 0;
+    default:
+      return false;
   }
-  return false;
 }
 
-int InstallDoneStep() { EndWithMessage("Install complete."); }
+int InstallDoneStep(const ProductStep&) { EndWithMessage("Install complete."); }
 
-int UnpackingDoneStep() { EndWithMessage("Unpacking complete."); }
+int UnpackingDoneStep(const ProductStep&) { EndWithMessage("Unpacking complete."); }
 
-void RunWizard(const WizardSequence& sequence, const StepBindings& bindings) {
-  g_install.CurrentState = kStepWelcome;
+void RunWizard(const ProductDescription& product, const StepBindings& bindings) {
+  g_install.CurrentState = 0;
   for (;;) {
-    const WizardRow* row = FindRow(sequence, g_install.CurrentState);
-    StepFunction action = row && row->action >= 0 && row->action < kActionCount ? bindings.at[row->action] : nullptr;
+    const ProductStep* row = FindRow(product, g_install.CurrentState);
+    StepFunction action = row && row->kind < kProductStepKindCount ? bindings.at[row->kind] : nullptr;
     if (!action) FatalError("Install error (err=12).");
-    if (SkipRuleHolds(row->skip)) {
+    if (SkipRuleHolds(*row)) {
       // PreviousState stays: Back from the step after a skipped one leads
       // where the skipped step's predecessor said.
       g_install.NextState = row->skipTo;
@@ -61,9 +56,9 @@ void RunWizard(const WizardSequence& sequence, const StepBindings& bindings) {
     g_install.NextState = row->nextTo;
     // Every step before the files are installed leaves the machine as it
     // was; the exit code tells which side of that line the run ended on.
-    const bool installsFiles = row->action == kActionInstallFiles;
+    const bool installsFiles = row->kind == kKindInstallFiles;
     if (installsFiles) g_install.Stage = kStageWriting;
-    int result = action();
+    int result = action(*row);
     if (installsFiles) g_install.Stage = kStageInstalled;
     switch (result) {
       case kPageNext:

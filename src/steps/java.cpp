@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/product.h"
 #include "core/text_or_end.h"
 #include "platform/platform.h"
 #include "text/text.h"
@@ -9,8 +10,11 @@
 
 namespace inst {
 
-// Set when the project is configured (INST_JAVA_VENDOR_WEB_SITE).
-const char kJavaVendorSite[] = INST_JAVA_VENDOR_WEB_SITE;
+// The Java vendor's address as the product gives it.
+const char* JavaVendorSite() {
+  const char* site = Product().javaVendorWebSite;
+  return site ? site : "";
+}
 
 namespace {
 
@@ -35,7 +39,7 @@ char* WithoutIncluded(uint32_t flags) {
                       "technology.  ",
                       kTestedNote});
   }
-  return JoinTexts({"Java will be installed separately, such as from ", kJavaVendorSite,
+  return JoinTexts({"Java will be installed separately, such as from ", JavaVendorSite(),
                     ".  Install DRAV without its included Java technology.  ", kTestedNote});
 }
 
@@ -118,7 +122,7 @@ JavaPageTexts MakeJavaPageTexts(uint32_t flags) {
                        ? JoinTexts({"Java is already installed on this system.  Install DRAV, configured to use the "
                                     "system Java.  ",
                                     kTestedNote})
-                       : JoinTexts({"Java will be installed separately, such as from ", kJavaVendorSite,
+                       : JoinTexts({"Java will be installed separately, such as from ", JavaVendorSite(),
                                     ".  Install DRAV, configured to use the to-be-installed Java.  ", kTestedNote});
     texts.third = "Cancel installation.  I will obtain the DRAV distribution that includes Java technology.";
     texts.hideNote = true;

@@ -57,8 +57,8 @@ int JavaChoice(bool first, bool second, bool third);
 // Next is open for the first two choices only.
 bool JavaNextEnabled(int choice);
 
-// The web site the texts point to for a separate Java.
-extern const char kJavaVendorSite[];
+// The web site the texts point to for a separate Java: the product's.
+const char* JavaVendorSite();
 
 // The step: 103 without a page, or the page's result (its Win32 shell).
 int SelectJavaRuntime();

@@ -4,6 +4,7 @@
 
 #include "core/install_state.h"
 #include "core/page_result.h"
+#include "core/product.h"
 #include "core/reports.h"
 #include "core/text_or_end.h"
 #include "engine/install_record.h"
@@ -16,34 +17,9 @@ namespace inst {
 
 namespace {
 
-constexpr char kGroupName[] = "DRAV Imaging";
-constexpr char kNotePad[] = "NotePad";
-constexpr char kExamplePrefix[] = "KESTO Example File - ";
 constexpr unsigned kWarningFlags = kMbOk | kMbIconExclamation | kMbSystemModal;
-
-struct NotesShortcut {
-  const char* title;  // the file name without ".lnk" and the description
-  const char* notes;  // the notes file NotePad opens
-};
-constexpr NotesShortcut kKestoNotes[] = {
-    {"KESTO Distribution Notes", "KESTODST.TXT"},
-    {"KESTO Release Notes", "KESTORLS.TXT"},
-};
-constexpr NotesShortcut kLumatNotes[] = {
-    {"LUMAT Release Notes", "LUMATRLS.TXT"},
-    {"LUMAT Distribution Notes", "LUMATDST.TXT"},
-};
-
-// Relative to the installation folder; the shortcut is named by the text
-// after the last backslash.
-constexpr const char* kExamples[] = {
-    "examples\\C\\kestoex1.c",       "examples\\C\\kestoel1.c",        "examples\\C\\kestoel3.c",
-    "examples\\CPP\\kestoex2.cpp",   "examples\\CPP\\kestoex2.rc",     "examples\\CPP\\kestoex2.h",
-    "examples\\CPP\\kestoex4.cpp",   "examples\\CPP\\kestoex4.rc",     "examples\\CPP\\kestoex5.cpp",
-    "examples\\CPP\\kestoexd.cpp",   "examples\\CPP\\kestoexd.rc",     "examples\\CPP\\kestoexp.cpp",
-    "examples\\VB\\kestoex3.vb",     "examples\\VB.NET\\kestoex6.vb",  "examples\\VB.NET\\kestoexd.vb",
-    "examples\\C#.NET\\kestoex7.cs",
-};
+// The warning reports the first shortcuts one by one and the rest together.
+constexpr int kShortcutsReportedAlone = 5;
 
 void ShowPosition(int position) {
   if (Sys().ProgressBytes) Sys().ProgressBytes(position);
@@ -62,62 +38,90 @@ void CloseProgress() {
   if (Sys().ProgressEnd) Sys().ProgressEnd();
 }
 
-// One shortcut of the group with the settings they all share: the file
-// groupFolder\ + name + ".lnk", working in the installation folder, no icon,
-// the check on the working folder. It runs NotePad with arguments, or is the
-// manual's document shortcut. A written shortcut gets its two record lines:
-// what it runs, then its final file name.
-[[gnu::noinline]] bool MakeGroupShortcut(const char* groupFolder, const char* namePrefix, const char* name,
-                                         const char* descriptionTail, const char* arguments, bool manual) {
+// The bar's position before shortcut k: the first five from 301 in steps
+// of 143, the rest from 17 in steps of 1000/7 (the bar runs to 1000 and
+// then shows full).
+int ShortcutPosition(int k) {
+  return k < kShortcutsReportedAlone ? 301 + 143 * k : 17 + (1000 * (k - kShortcutsReportedAlone)) / 7;
+}
+
+// The path of a file below one of the destination folders.
+char* BelowFolder(int folder, const char* path) { return JoinTexts({g_install.DestFolders[folder], "\\", path}); }
+
+// One shortcut of the group: the file groupFolder\ + title + ".lnk", with
+// the check on the working folder. A program shortcut runs its target with
+// its arguments; a document shortcut opens a file below its folder. A
+// written shortcut gets its two record lines: what it runs, then its final
+// file name.
+[[gnu::noinline]] bool MakeGroupShortcut(const char* groupFolder, const ProductShortcut& shortcut) {
+  char* target = ExpandProductText(shortcut.target);
+  char* arguments = shortcut.arguments ? ExpandProductText(shortcut.arguments) : nullptr;
+  char* workingFolder = ExpandProductText(shortcut.workingFolder ? shortcut.workingFolder : "");
+  char* icon = ExpandProductText(shortcut.icon ? shortcut.icon : "");
   ShortcutRequest request = {};
   request.linkPath[0] = groupFolder;
-  request.linkPath[1] = namePrefix;
-  request.linkPath[2] = name;
+  request.linkPath[1] = "\\";
+  request.linkPath[2] = shortcut.title;
   request.linkPath[3] = ".lnk";
-  request.workingFolder[0] = g_install.DestFolders[0];
-  request.iconFile[0] = "";
+  request.description[0] = shortcut.description ? shortcut.description : shortcut.title;
+  request.workingFolder[0] = workingFolder;
+  request.iconFile[0] = icon;
+  request.iconIndex = shortcut.iconIndex;
   request.check = kCheckFolder;
   char* finalName = nullptr;
   bool written;
   const char* runs;
-  if (manual) {
-    request.description[0] = name;
-    written = MakeDocumentShortcut("KESTO.HTM", g_install.DestFolders[0], "\\doc\\KESTO.HTM", request, &finalName);
+  if (shortcut.kind == kShortcutDocument) {
+    PathParts parts;
+    SplitPath(target, &parts);
+    char* document = JoinTexts({"\\", target});
+    written = MakeDocumentShortcut(parts.nameStart, g_install.DestFolders[shortcut.folder], document, request,
+                                   &finalName);
+    std::free(document);
     runs = "Start";  // whatever the shortcut was made to run
   } else {
-    request.description[0] = descriptionTail ? kExamplePrefix : name;
-    request.description[1] = descriptionTail;
-    request.target[0] = kNotePad;
+    request.target[0] = target;
     request.arguments = arguments;
     written = MakeShortcut(request, &finalName);
-    runs = kNotePad;
+    runs = target;
   }
   if (written) {
     AppendInstallRecord("desktop.program.group.name", runs);
     AppendInstallRecord("desktop.program.group.title", finalName ? finalName : "");
   }
   std::free(finalName);
+  std::free(target);
+  std::free(arguments);
+  std::free(workingFolder);
+  std::free(icon);
   return written;
 }
 
-bool MakeNotesShortcut(const char* groupFolder, const NotesShortcut& row) {
-  return MakeGroupShortcut(groupFolder, "\\", row.title, nullptr, row.notes, false);
+// A shortcut with a condition is made only when its file is there.
+bool ShortcutWanted(const ProductShortcut& shortcut) {
+  if (shortcut.onlyIf == nullptr) return true;
+  char* file = BelowFolder(shortcut.folder, shortcut.onlyIf);
+  const bool present = IsPlainFile(file);
+  std::free(file);
+  return present;
 }
 
 }  // namespace
 
 int CreateProgramGroup() {
+  const ProductDescription& product = Product();
   if (Sys().ProgressBegin) Sys().ProgressBegin(".. Creating Program Group ..");
 
-  const int rootFolder =
-      g_install.ShortcutScope == kShortcutsCurrentUser ? kCsidlPrograms : kCsidlCommonPrograms;
-  char* root = GetSpecialFolder(rootFolder);
+  const bool currentUser =
+      product.groupScope == kGroupCurrentUser || g_install.ShortcutScope == kShortcutsCurrentUser;
+  char* root = GetSpecialFolder(currentUser ? kCsidlPrograms : kCsidlCommonPrograms);
   if (!root) {
     ShowMessage(kWarningFlags, "Error - could not create program group (can't find Windows' 'StartMenu')");
     CloseProgress();
     return kPageNext;
   }
-  char* groupFolder = JoinTexts({root, "\\", kGroupName});
+  const char* groupName = product.groupName ? product.groupName : "";
+  char* groupFolder = JoinTexts({root, "\\", groupName});
 
   ShowPosition(16);
   Pause();
@@ -125,56 +129,51 @@ int CreateProgramGroup() {
   Pause();
 
   const int created = Sys().MakeFolder(groupFolder) ? 1 : 0;
-  AppendInstallRecord("desktop.program.group", kGroupName);
+  AppendInstallRecord("desktop.program.group", groupName);
 
-  ShowPosition(301);
-  Pause();
-  const bool row1 = MakeNotesShortcut(groupFolder, kKestoNotes[0]);
-  ShowPosition(444);
-  Pause();
-  const bool row2 = MakeNotesShortcut(groupFolder, kKestoNotes[1]);
-  ShowPosition(587);
-  Pause();
-  const bool row3 = MakeGroupShortcut(groupFolder, "\\", "KESTO Reference Manual", nullptr, nullptr, true);
-
-  // The LUMAT notes come only with an installation that carries them.
-  bool row4 = true;
-  bool row5 = true;
-  char* lumatNotes = JoinTexts({g_install.DestFolders[0], "\\LUMATDST.TXT"});
-  if (IsPlainFile(lumatNotes)) {
-    ShowPosition(730);
+  // A shortcut that is not tried counts as made.
+  bool alone[kShortcutsReportedAlone] = {true, true, true, true, true};
+  bool rest = true;
+  for (int k = 0; k < product.shortcutCount; ++k) {
+    const ProductShortcut& shortcut = product.shortcuts[k];
+    if (!ShortcutWanted(shortcut)) continue;
+    ShowPosition(ShortcutPosition(k));
     Pause();
-    row4 = MakeNotesShortcut(groupFolder, kLumatNotes[0]);
-    ShowPosition(873);
-    Pause();
-    row5 = MakeNotesShortcut(groupFolder, kLumatNotes[1]);
-  }
-  std::free(lumatNotes);
-
-  bool examples = true;
-  int index = 0;
-  for (const char* example : kExamples) {
-    ShowPosition(17 + (1000 * index) / 7);
-    Pause();
-    PathParts parts;
-    SplitPath(example, &parts);
-    if (!MakeGroupShortcut(groupFolder, "\\KESTO Example File - ", parts.nameStart, example, example, false))
-      examples = false;
-    ++index;
+    const bool written = MakeGroupShortcut(groupFolder, shortcut);
+    if (k < kShortcutsReportedAlone) {
+      alone[k] = written;
+    } else if (!written) {
+      rest = false;
+    }
   }
 
   ShowPosition(2302);
   Pump();
-  if (g_install.ExpressMode == 0) {
+  if (g_install.ExpressMode == 0 && (product.groupFlags & kGroupOpensAtEnd)) {
     Sys().SleepMs(100);
     OpenWithShell(nullptr, groupFolder);
     Sys().SleepMs(1000);
     if (Sys().BringToTop) Sys().BringToTop(g_install.MainWindow);
   }
 
-  if (!(row1 && row2 && row3 && row4 && row5 && examples)) {
-    ShowMessage(kWarningFlags, "Error - can't create program group at %s (err=%d,%d,%d,%d,%d,%d,%d)", groupFolder,
-                created, row1 ? 1 : 0, row2 ? 1 : 0, row3 ? 1 : 0, row4 ? 1 : 0, row5 ? 1 : 0, examples ? 1 : 0);
+  bool allWritten = rest;
+  for (bool written : alone) allWritten = allWritten && written;
+  if (!allWritten) {
+    // The folder's creation, then each shortcut reported alone, then the rest.
+    char numbers[2 * (kShortcutsReportedAlone + 2) + 1];
+    int at = 0;
+    numbers[at++] = static_cast<char>('0' + created);
+    const int reported = product.shortcutCount < kShortcutsReportedAlone ? product.shortcutCount : kShortcutsReportedAlone;
+    for (int k = 0; k < reported; ++k) {
+      numbers[at++] = ',';
+      numbers[at++] = alone[k] ? '1' : '0';
+    }
+    if (product.shortcutCount > kShortcutsReportedAlone) {
+      numbers[at++] = ',';
+      numbers[at++] = rest ? '1' : '0';
+    }
+    numbers[at] = '\0';
+    ShowMessage(kWarningFlags, "Error - can't create program group at %s (err=%s)", groupFolder, numbers);
   }
 
   Pump();

@@ -1,5 +1,6 @@
-// The Start-menu program group step: the group folder, its shortcuts and
-// their install-record lines, with progress on the progress page.
+// The Start-menu program group step: the product's group folder, its
+// shortcuts and their install-record lines, with progress on the progress
+// page.
 #pragma once
 
 namespace inst {

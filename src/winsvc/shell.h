@@ -10,9 +10,12 @@ namespace inst {
 // Shell folder numbers (CSIDL values).
 enum SpecialFolder : int {
   kCsidlPrograms = 2,           // the current user's Start-menu Programs
+  kCsidlPersonal = 5,           // the user's documents
   kCsidlDesktopFolder = 16,     // the current user's desktop
   kCsidlCommonPrograms = 23,    // the all-users Start-menu Programs
   kCsidlCommonDesktop = 25,     // the all-users desktop
+  kCsidlAppData = 26,           // the user's application data
+  kCsidlCommonAppData = 35,     // the application data of all users
   kCsidlProgramFiles = 38,
 };
 

@@ -2,9 +2,10 @@
 # make_demo_fixtures.sh OUTDIR: the demo distribution for the end-to-end
 # cases (samples/demo/make-demo.sh into OUTDIR), and OUTDIR/altered/: the same
 # demo packed again after one byte of its x86_64 devcon was changed (its
-# length stays), which the stub's driver list must refuse.
+# length stays), with a product file whose driver list still vouches for the
+# copy as built, so that the driver step must refuse the one it finds.
 # OUTDIR/win32/: the demo with the i686 programs in its tree, packed onto the
-# i686 stub (setup-demo.exe, setup-demo-sp.exe), for the cases of the product
+# i686 stub (installers setup-demo.exe, setup-demo-sp.exe), for the cases of the product
 # itself in a 32-bit prefix (make-demo.sh leaves the x86_64 tree in OUTDIR);
 # under win32/jre13/ the same carrying the older Java runtime "JRE1.3".
 # MKDIST, BUILD32 and BUILD64 go through to make-demo.sh.
@@ -25,7 +26,16 @@ devcon=$out/altered/tree/program/Drivers/Utility/x86_64/devcon.exe
 offset=$(grep -abo 'DOS mode' "$devcon" | head -1 | cut -d: -f1)
 printf '!' | dd of="$devcon" bs=1 seek="$offset" conv=notrunc 2>/dev/null
 cmp -s "$devcon" "$out/tree/program/Drivers/Utility/x86_64/devcon.exe" && { echo "devcon unchanged" >&2; exit 1; }
-"$here/../../samples/demo/make-demo.sh" --repack "$out/altered"
+demo=$(cd "$here/../../samples/demo" && pwd)
+mkdist=${MKDIST:-$here/../../build/native/bin/mkdist}
+vouched=$("$mkdist" list "$out/setup-demo64.exe" |
+  sed -n 's/^  driver entry: \.\.\\Drivers\\Utility\\x86_64\\devcon\.exe = //p')
+[ -n "$vouched" ] || { echo "no vouch for the x86_64 devcon in the demo's description" >&2; exit 1; }
+# The copy's licence path is made absolute: it lies beside the tree, not the sample.
+sed -e "s|^vouch_for = \"Drivers/Utility/x86_64/devcon.exe\"|value = \"$vouched\"|" \
+  -e "s|^file = \"\.\./\.\./|file = \"$demo/../../|" "$demo/demo.toml" >"$out/altered/demo.toml"
+grep -q "^value = \"$vouched\"" "$out/altered/demo.toml" || { echo "the altered product file vouches for nothing" >&2; exit 1; }
+DEMO_PRODUCT_FILE=$out/altered/demo.toml "$here/../../samples/demo/make-demo.sh" --repack "$out/altered"
 
 build32=${BUILD32:-$here/../../build/win32}
 mkdir -p "$out/win32"

@@ -448,18 +448,22 @@ check_install_complete() {
   page_press 1
 }
 
-# "Terminate installation?" over the page in hand: checks it, keeps its
-# screenshot, answers ANSWER (Yes or No).
-answer_terminate() { # NAME ANSWER
-  local out box
-  out=$(e2e_robot message --has-button Yes --not-hwnd "$PAGE_HWND" --timeout 30000)
-  [ "$(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')" = "$TEXT_TERMINATE" ] ||
-    { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "wanted [$TEXT_TERMINATE]"; return 1; }
+# A message box over the page in hand: checks its TEXT, keeps its screenshot,
+# answers ANSWER (the button's text); the page stays in hand.
+answer_box() { # NAME TEXT ANSWER
+  local out box want
+  want=$(robot_escape "$2")
+  out=$(e2e_robot message --has-button "$3" --not-hwnd "$PAGE_HWND" --timeout 30000)
+  [ "$(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')" = "$want" ] ||
+    { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "$1: wanted [$want]"; return 1; }
   box=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
   local saved_rect=$PAGE_RECT
   PAGE_RECT=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW .* rect=\([-0-9,]*\) .*/\1/p')
   page_screenshot "$1" || return 1
   PAGE_RECT=$saved_rect
-  out=$(e2e_robot click --hwnd "$box" --button "$2" --then wait-gone --hwnd "$box" --timeout 10000)
-  printf '%s\n' "$out" | grep -q '^GONE' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "could not answer $2"; return 1; }
+  out=$(e2e_robot click --hwnd "$box" --button "$3" --then wait-gone --hwnd "$box" --timeout 10000)
+  printf '%s\n' "$out" | grep -q '^GONE' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "could not answer $3"; return 1; }
 }
+
+# "Terminate installation?" over the page in hand, answered with ANSWER (Yes or No).
+answer_terminate() { answer_box "$1" "$TEXT_TERMINATE" "$2"; } # NAME ANSWER

@@ -273,11 +273,12 @@ run_to_components() {
 # From the DLL folder page (or the existing-folder page) in hand: Next, the
 # extraction, with SDK the program group and the notes page, the closing
 # notice, "Install complete." and exit code 0.
-run_to_end() { # with-sdk|without-sdk
+run_to_end() { # with-sdk|without-sdk [browse-notes]
   next_to_progress progress-files "$TEXT_PROGRESS_FILES" || return 1
   if [ "$1" = with-sdk ]; then
     catch_progress progress-group "$TEXT_PROGRESS_GROUP" || return 1
     check_notes || return 1
+    if [ "${2:-}" = browse-notes ]; then browse_notes || return 1; fi
     page_next || return 1
   fi
   check_closing_notice || return 1
@@ -316,7 +317,7 @@ case_default_run() {
   sdk=$(default_sdk_folder) dll=$(default_dll_folder)
   sample_reset && sample_start "$@" || return 1
   run_default_pages "$sdk" "$dll" || return 1
-  run_to_end with-sdk || return 1
+  run_to_end with-sdk browse-notes || return 1
   check_default_result "$sdk" "$dll" 1
 }
 
@@ -405,6 +406,22 @@ set_folder_text() { # TEXT
   page_refresh || return 1
   page_expect_text 101 "$1" || return 1
   page_expect_attr 103 enabled 1
+}
+
+# Browse on the notes page opens the notes files with the shell: one window
+# each (Notepad), closed again; the page stays. Windows opens .txt files with
+# Notepad; a fresh Wine prefix has the file type but not the extension's key.
+browse_notes() {
+  local name out
+  wine reg add 'HKCR\.txt' /ve /d txtfile /f </dev/null >>"$E2E_DIR/wineboot.log" 2>&1 ||
+    { e2e_fail "could not tie .txt to Notepad"; return 1; }
+  page_press 112 || return 1
+  for name in KESTODST.TXT KESTORLS.TXT; do
+    out=$(e2e_robot close --caption "$name - Notepad" --timeout 15000)
+    printf '%s\n' "$out" | grep -q '^CLOSED ' ||
+      { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_robot list >&2; e2e_fail "Browse opened no window for $name"; return 1; }
+  done
+  page_refresh
 }
 
 # Cancel on the page in hand, then Yes.
@@ -763,16 +780,59 @@ case_damaged_payload() {
 # Next with TEXT typed on the folder page in hand: the warning REPORT comes
 # up over the page and OK leaves the page as it was.
 refuse_folder_text() { # TEXT REPORT
-  local out box
   set_folder_text "$1" || return 1
   page_press 103 || return 1
-  out=$(e2e_robot message --not-hwnd "$PAGE_HWND" --timeout 10000)
-  [ "$(printf '%s\n' "$out" | sed -n 's/^MESSAGE text=//p')" = "$(robot_escape "$2")" ] ||
-    { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "after Next with [$1]: wanted [$2]"; return 1; }
-  box=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
-  out=$(e2e_robot click --hwnd "$box" --button OK --then wait-gone --hwnd "$box" --timeout 10000)
-  printf '%s\n' "$out" | grep -q '^GONE' || { e2e_fail "the warning stayed"; return 1; }
+  answer_box refused "$2" OK || return 1
   page_refresh && page_expect_attr 103 enabled 1
+}
+
+# Picks the drive list's entry of LETTER; the page answers the selection
+# (posted, as a click's) with FOLDER in the edit box.
+pick_drive() { # LETTER FOLDER
+  local out tries
+  out=$(e2e_robot select --hwnd "$PAGE_HWND" --id 100 --prefix "Drive $1 ")
+  printf '%s\n' "$out" | grep -q '^SELECTED ' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "could not pick drive $1"; return 1; }
+  for tries in 1 2 3 4 5; do
+    page_refresh || return 1
+    [ "$(page_text 101)" = "$(robot_escape "$2")" ] && return 0
+    sleep 0.5
+  done
+  page_expect_text 101 "$2"
+}
+
+# The drive list's entry of LETTER is the selected one.
+expect_drive_selected() { # LETTER
+  printf '%s\n' "$PAGE_DUMP" | grep -q "^ITEM id=100 .* selected=1 .*text=Drive $1 " ||
+    { printf '%s\n' "$PAGE_DUMP" | grep '^ITEM id=100 ' >&2; e2e_fail "drive $1 is not selected"; return 1; }
+}
+
+# On the folder page in hand, proposing FOLDER: picking another drive in the
+# list keeps the folder part (an empty text becomes that drive's root), and
+# typing a drive selects its entry; Browse opens the folder picker with the
+# page's prompt, starting at the typed folder, and its choice (the system's
+# spelling) replaces the text.
+pick_drive_and_browse() { # FOLDER
+  local folder=$1 other out picker windows
+  other=$(printf '%s\n' "$PAGE_DUMP" | sed -n 's/^ITEM id=100 .* text=Drive \([A-Z]\) .*/\1/p' |
+    grep -v "^${folder:0:1}\$" | head -n1)
+  [ -n "$other" ] || { e2e_fail "the drive list offers no drive but ${folder:0:1}"; return 1; }
+  pick_drive "$other" "$other:${folder:2}" || return 1
+  out=$(e2e_robot set-text --hwnd "$PAGE_HWND" --id 101 --text '')
+  printf '%s\n' "$out" | grep -q '^SET ' || { e2e_fail "could not empty the folder"; return 1; }
+  page_refresh && page_expect_attr 103 enabled 0 || return 1
+  pick_drive "$other" "$other:\\" || return 1
+
+  windows=$(fact windows_folder)
+  set_folder_text "${windows^^}" && expect_drive_selected "${windows:0:1}" || return 1
+  page_press 112 || return 1
+  out=$(e2e_robot dump --class '#32770' --not-hwnd "$PAGE_HWND" --has-id 14145 --timeout 10000)
+  picker=$(printf '%s\n' "$out" | sed -n '1s/^WINDOW hwnd=\([^ ]*\) .*/\1/p')
+  [ -n "$picker" ] || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "Browse showed no folder picker"; return 1; }
+  printf '%s\n' "$out" | grep -qF "text=$(robot_escape "Select a folder for installation of  Library SDK and DLL(s) into SDK Folder ")" ||
+    { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "the folder picker lacks its prompt"; return 1; }
+  out=$(e2e_robot click --hwnd "$picker" --id 1 --then wait-gone --hwnd "$picker" --timeout 10000)
+  printf '%s\n' "$out" | grep -q '^GONE' || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "the folder picker did not take OK"; return 1; }
+  page_refresh && page_expect_text 101 "$windows"
 }
 
 # Folder texts that Windows would refuse or put elsewhere, typed on the SDK
@@ -785,11 +845,14 @@ case_folder_texts() {
   long="C:\\$(printf 'k%.0s' $(seq 1 240))"
   sample_reset || return 1
   rm -rf "$(host_path 'C:\a')" "$(host_path 'C:\KESTO')" "$(host_path 'C:\localhost')"
+  printf 'a file' >"$(host_path 'C:\kesto.txt')"
   sample_start || return 1
   run_to_components || return 1
   check_components 1 1 || return 1
   page_next || return 1
   check_folder sdk "$(default_sdk_folder)" || return 1
+  pick_drive_and_browse "$(default_sdk_folder)" || return 1
+  refuse_folder_text 'C:\kesto.txt' "$TEXT_PATH_IS_FILE" || return 1
   refuse_folder_text '\\localhost\share\KESTO' $'Network paths cannot be installed to.\n\nSelect a folder on a drive!' || return 1
   refuse_folder_text 'C:\KESTO\NUL' $'Windows does not allow the folder name\nKESTO\\NUL'"$again" || return 1
   refuse_folder_text 'C:\K?*"' $'The character \'?\' is not allowed\nin a folder name.'"$again" || return 1
@@ -802,9 +865,18 @@ case_folder_texts() {
   check_components 1 1 || return 1
   page_next || return 1
   check_folder sdk 'C:\KESTO' || return 1
+  # A drive's root: Yes keeps the page, No takes the root.
+  set_folder_text 'C:' || return 1
+  page_press 103 || return 1
+  answer_box root-yes "$TEXT_ROOT_QUESTION" Yes || return 1
+  page_refresh && page_expect_text 101 'C:\' || return 1
+  page_press 103 || return 1
+  answer_box root-no "$TEXT_ROOT_QUESTION" No || return 1
+  check_folder dll "$(default_dll_folder)" || return 1
   e2e_cancel_page_yes || return 1
   expect_exit cancelled || return 1
   local made
+  rm -f "$(host_path 'C:\kesto.txt')"
   for made in 'C:\a' 'C:\KESTO' 'C:\localhost' 'C:\K'; do
     [ ! -e "$(host_path "$made")" ] || { e2e_fail "$made was made"; return 1; }
   done
@@ -823,6 +895,15 @@ case_signed_installer() {
   osslsigncode sign -certs "$dir/cert.pem" -key "$dir/key.pem" -in "$(sample_installer)" \
     -out "$dir/signed.exe" >/dev/null || { e2e_fail "osslsigncode could not sign"; return 1; }
   SAMPLE_INSTALLER=$dir/signed.exe case_default_run
+}
+
+# ---------------------------------------------------------------- the sample's product file
+
+# The installer built from samples/kesto-sdk/kesto.toml carries the sample's
+# description and runs the default installation as the one without it does:
+# the same pages and texts, files, shortcuts and install.ini bytes.
+case_described_default_run() {
+  SAMPLE_INSTALLER=$(dirname "$(sample_installer)")/setup64-described.exe case_default_run
 }
 
 # ---------------------------------------------------------------- read-only targets

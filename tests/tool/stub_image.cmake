@@ -15,5 +15,4 @@ add_test(NAME StubImage.CarriesNoExceptionRuntime
 find_program(INST_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 add_test(NAME StubImage.ImportsOnlySystemLibraries
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/stub_imports.sh ${INST_MINGW_OBJDUMP}
-                 ${INST_STUB_WIN32} ${INST_STUB_WIN64}
-                 ${CMAKE_SOURCE_DIR}/build/win32/bin/setup-demo.exe ${CMAKE_SOURCE_DIR}/build/win64/bin/setup-demo.exe)
+                 ${INST_STUB_WIN32} ${INST_STUB_WIN64})

@@ -1,5 +1,7 @@
 #include "pages/component_rules.h"
 
+#include "core/product.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,9 +25,10 @@ TEST(ComponentPage, BoxesAsThePageOpens) {
     state.ComponentSelected[0] = c.flag0;
     state.ComponentSelected[1] = c.flag1;
     state.ComponentSelected[2] = 1;
+    std::strcpy(state.DestFolders[0], "C:\\KESTO");
     std::strcpy(state.DestFolders[1], c.dllFolder);
     inst::ComponentBox boxes[inst::kComponentBoxCount];
-    inst::ComponentBoxesFor(state, boxes);
+    inst::ComponentBoxesFor(inst::BuiltInProduct(), state, boxes);
     EXPECT_EQ(boxes[0].checked, c.checked0);
     EXPECT_TRUE(boxes[0].enabled);
     EXPECT_TRUE(boxes[0].visible);
@@ -43,20 +46,24 @@ TEST(ComponentPage, NextStoresEveryCombination) {
     for (int i = 0; i < inst::kComponentBoxCount; ++i) state.ComponentSelected[i] = 1 - ((mask >> i) & 1);
     state.ComponentSelected[3] = 1;
     inst::ComponentBox boxes[inst::kComponentBoxCount];
-    inst::ComponentBoxesFor(state, boxes);
+    inst::ComponentBoxesFor(inst::BuiltInProduct(), state, boxes);
     for (int i = 0; i < inst::kComponentBoxCount; ++i) boxes[i].checked = ((mask >> i) & 1) != 0;
-    inst::StoreComponentChoice(&state, boxes);
+    inst::StoreComponentChoice(inst::BuiltInProduct(), &state, boxes);
     EXPECT_EQ(state.ComponentSelected[0], mask & 1) << mask;
     EXPECT_EQ(state.ComponentSelected[1], (mask >> 1) & 1) << mask;
-    EXPECT_EQ(state.ComponentSelected[2], 0) << mask;  // the hidden box never selects
+    EXPECT_EQ(state.ComponentSelected[2], 1 - ((mask >> 2) & 1)) << mask;  // the hidden box changes nothing
     EXPECT_EQ(state.ComponentSelected[3], 1) << mask;  // flags without a box stay
   }
 }
 
-TEST(ComponentPage, Texts) {
-  EXPECT_STREQ(inst::kComponentSdkText, "Library SDK and DLL(s) into SDK Folder");
-  EXPECT_STREQ(inst::kComponentSystemText, "DLL(s) into Windows System Folder");
-  EXPECT_NE(std::strstr(inst::kComponentExplanation, "full path to the DLL(s).  The second option"), nullptr);
+TEST(ComponentPage, TheBuiltInProductsTexts) {
+  inst::ComponentBox boxes[inst::kComponentBoxCount];
+  inst::ComponentBoxesFor(inst::BuiltInProduct(), inst::InstallState{}, boxes);
+  EXPECT_STREQ(boxes[0].label, "Library SDK and DLL(s) into SDK Folder");
+  EXPECT_STREQ(boxes[1].label, "DLL(s) into Windows System Folder");
+  EXPECT_EQ(boxes[2].label, nullptr);
+  EXPECT_NE(std::strstr(inst::BuiltInProduct().componentsExplanation, "full path to the DLL(s).  The second option"),
+            nullptr);
 }
 
 }  // namespace

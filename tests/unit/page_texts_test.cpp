@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/install_state.h"
 #include "format/header.h"
 #include "pages/admin_notice.h"
 #include "pages/closing_notice.h"
@@ -27,12 +28,20 @@ std::string Take(char* text) {
   return copy;
 }
 
-TEST(PageTexts, WelcomeNamesTheDistribution) {
-  inst::DistributionHeader header{};
+// The built-in product's texts, filled from the distribution's header.
+class BuiltInTexts : public ::testing::Test {
+ protected:
+  void SetUp() override { inst::g_install = inst::InstallState{}; }
+  void TearDown() override { inst::g_install = inst::InstallState{}; }
+  FakePlatform fake;
+};
+
+TEST_F(BuiltInTexts, WelcomeNamesTheDistribution) {
+  inst::DistributionHeader& header = inst::g_install.Header;
   std::strcpy(header.ProductName, "KESTO");
   std::strcpy(header.ProductVersion, "V3.8");
   std::strcpy(header.ProductPlatform, "for Windows NT/2000/XP/Vista/7/8/10 (32-Bit)");
-  EXPECT_EQ(Take(inst::MakeWelcomeText(header)),
+  EXPECT_EQ(Take(inst::MakeWelcomeText()),
             "\n\nThanks for purchasing ZAMO(R) imaging products.\n\n\n\n"
             "Let's install  KESTO V3.8 for Windows NT/2000/XP/Vista/7/8/10 (32-Bit) software!");
 }
@@ -81,20 +90,21 @@ TEST(PageTexts, ExistingFolderWarningNamesTheFolder) {
   EXPECT_TRUE(text.ends_with("or 'Back' to select a different folder.")) << text;
 }
 
-TEST(PageTexts, ClosingNoticeNamesTheBoardAndTheDriverSite) {
-  EXPECT_EQ(Take(inst::MakeClosingNoticeText("SORVI(R)")),
-            std::string("After installing the SORVI(R) frame grabber and restarting Windows, the Windows' Device "
-                        "Manager will ask for the location of a driver.\n\nThe necessary drivers are packaged with "
-                        "the DRAV application, and are also available at ") +
-                inst::kMakerWebSite + " .");
+TEST_F(BuiltInTexts, ClosingNoticeNamesTheBoardAndTheDriverSite) {
+  std::strcpy(inst::g_install.Header.BoardFamily, "SORVI(R)");
+  EXPECT_EQ(Take(inst::MakeClosingNoticeText()),
+            "After installing the SORVI(R) frame grabber and restarting Windows, the Windows' Device "
+            "Manager will ask for the location of a driver.\n\nThe necessary drivers are packaged with "
+            "the DRAV application, and are also available at " INST_MAKER_WEB_SITE " .");
   // mkdist build's --board is optional: no board, no sentence about one.
-  EXPECT_EQ(Take(inst::MakeClosingNoticeText("")),
-            std::string("The necessary drivers are packaged with the DRAV application, and are also available at ") +
-                inst::kMakerWebSite + " .");
+  inst::g_install.Header.BoardFamily[0] = '\0';
+  EXPECT_EQ(Take(inst::MakeClosingNoticeText()),
+            "The necessary drivers are packaged with the DRAV application, and are also available at "
+            INST_MAKER_WEB_SITE " .");
 }
 
-TEST(PageTexts, NotesTextLines) {
-  std::string text = inst::kNotesText;
+TEST_F(BuiltInTexts, NotesTextLines) {
+  std::string text = Take(inst::MakeNotesText());
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -1,17 +1,15 @@
-// The placeholders of a product's texts, and the sample's texts as its
-// product file gives them: the same bytes as the stub's built-in texts.
+// The placeholders of a product's texts, and how the product in use fills
+// them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include "core/install_state.h"
+#include "core/product.h"
 #include "core/product_text.h"
-#include "format/product_form.h"
-#include "pages/closing_notice.h"
-#include "pages/welcome.h"
-#include "product_file.h"
+#include "support/fake_platform.h"
 
 namespace {
 
@@ -47,31 +45,31 @@ TEST(ProductText, ReplacesKnownPlaceholdersOnly) {
   EXPECT_FALSE(inst::IsProductPlaceholder("folder", 6));
 }
 
-TEST(ProductText, TheSampleFileGivesTheBuiltInTexts) {
-  const mkdist::CodePage codePage("1252");
-  const mkdist::ProductFile file =
-      mkdist::ReadProductFile(INST_SOURCE_DIR "/samples/kesto-sdk/kesto.toml", codePage);
-  auto d = std::make_unique<inst::ProductDescription>();
-  ASSERT_EQ(inst::DecodeProductForm(file.form.data(), file.form.size(), d.get()), inst::ProductFormResult::kOk);
-
-  inst::DistributionHeader header{};
-  std::strcpy(header.ProductName, file.name->c_str());
-  std::strcpy(header.ProductVersion, file.version->c_str());
-  std::strcpy(header.ProductPlatform, file.platform->c_str());
-  std::strcpy(header.BoardFamily, file.board->c_str());
-  inst::ProductTextValues values{};
-  values.product = header.ProductName;
-  values.version = header.ProductVersion;
-  values.platform = header.ProductPlatform;
-  values.board = header.BoardFamily;
-  values.makerWebSite = inst::kMakerWebSite;  // the address this build's stub was configured with
-
-  char* welcome = inst::MakeWelcomeText(header);
-  EXPECT_EQ(Expanded(d->welcome, values), welcome);
-  std::free(welcome);
-  char* notice = inst::MakeClosingNoticeText(header.BoardFamily);
-  EXPECT_EQ(Expanded(d->closingNotice, values), notice);
-  std::free(notice);
+// The product in use fills its texts from the header, its web addresses and
+// the folders as they stand; without a board, the paragraphs naming one go.
+TEST(ProductText, ExpandsFromTheInstallState) {
+  FakePlatform fake;
+  inst::g_install = inst::InstallState{};
+  std::strcpy(inst::g_install.Header.ProductName, "KESTO");
+  std::strcpy(inst::g_install.DestFolders[0], "C:\\KESTO");
+  const struct {
+    const char* board;
+    const char* text;
+    const char* expected;
+  } rows[] = {
+      {"SORVI(R)", "A {board}.\n\nB {product}.", "A SORVI(R).\n\nB KESTO."},
+      {"", "A {board}.\n\nB {product}.", "B KESTO."},
+      {"", "A.\n\nB {board}\nC.\n\nD {folder0} {maker_web_site}", "A.\n\nD C:\\KESTO " INST_MAKER_WEB_SITE},
+      {"", "{board}", ""},
+      {"", "A\n\n\nB", "A\n\n\nB"},  // paragraphs without the board stay as they were
+  };
+  for (const auto& row : rows) {
+    std::strcpy(inst::g_install.Header.BoardFamily, row.board);
+    char* text = inst::ExpandProductText(row.text);
+    EXPECT_STREQ(text, row.expected) << row.text;
+    std::free(text);
+  }
+  inst::g_install = inst::InstallState{};
 }
 
 }  // namespace

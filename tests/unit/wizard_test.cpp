@@ -1,21 +1,23 @@
-// The wizard loop over the sample sequence, with every page scripted: which
+// The wizard loop over the products' steps, with every page scripted: which
 // steps show for each component choice, where every Back leads, and how each
-// kind of page result ends the run.
+// kind of page result ends the run. The sample is the built-in product; the
+// demo comes from its product file.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/exit_codes.h"
 #include "core/install_state.h"
 #include "core/page_result.h"
+#include "core/product.h"
 #include "core/reports.h"
-#include "shell/demo_sequence.h"
-#include "shell/sample_sequence.h"
+#include "product_file.h"
 #include "shell/wizard.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -32,17 +34,17 @@ struct Visit {
   WizardState next;
 };
 
-// The pages' answers: per action, the results of its next runs (103 once the
-// list is used up), and what a run does to the install state first.
+// The pages' answers: per step (row), the results of its next runs (103 once
+// the list is used up), and what a run does to the install state first.
 struct Script {
   std::map<int, std::deque<int>> results;
   std::map<int, std::function<void()>> effects;
   std::vector<Visit> visits;
 
-  int Run(int action) {
+  int Run(int step) {
     visits.push_back({inst::g_install.CurrentState, inst::g_install.PreviousState, inst::g_install.NextState});
-    if (effects.count(action)) effects[action]();
-    std::deque<int>& queue = results[action];
+    if (effects.count(step)) effects[step]();
+    std::deque<int>& queue = results[step];
     if (queue.empty()) return inst::kPageNext;
     int result = queue.front();
     queue.pop_front();
@@ -51,65 +53,39 @@ struct Script {
 };
 Script* g_script = nullptr;
 
-template <int Action>
-int Scripted() {
-  return g_script->Run(Action);
-}
+int Scripted(const inst::ProductStep&) { return g_script->Run(inst::g_install.CurrentState); }
 
 // Every page scripted; the end states are the real ones.
 inst::StepBindings BindScripted() {
   inst::StepBindings b{};
-  b.at[inst::kActionWelcomePlain] = Scripted<inst::kActionWelcomePlain>;
-  b.at[inst::kActionAdminNotice] = Scripted<inst::kActionAdminNotice>;
-  b.at[inst::kActionLicence] = Scripted<inst::kActionLicence>;
-  b.at[inst::kActionComponents] = Scripted<inst::kActionComponents>;
-  b.at[inst::kActionSdkFolder] = Scripted<inst::kActionSdkFolder>;
-  b.at[inst::kActionDllFolder] = Scripted<inst::kActionDllFolder>;
-  b.at[inst::kActionExistingFolder] = Scripted<inst::kActionExistingFolder>;
-  b.at[inst::kActionInstallFiles] = Scripted<inst::kActionInstallFiles>;
-  b.at[inst::kActionProgramGroup] = Scripted<inst::kActionProgramGroup>;
-  b.at[inst::kActionNotes] = Scripted<inst::kActionNotes>;
-  b.at[inst::kActionClosingNotice] = Scripted<inst::kActionClosingNotice>;
-  b.at[inst::kActionInstallDone] = inst::InstallDoneStep;
-  b.at[inst::kActionUnpackingDone] = inst::UnpackingDoneStep;
-  b.at[inst::kActionAllUsers] = Scripted<inst::kActionAllUsers>;
-  b.at[inst::kActionSettingsFolder] = Scripted<inst::kActionSettingsFolder>;
-  b.at[inst::kActionFolderConfirm] = Scripted<inst::kActionFolderConfirm>;
-  b.at[inst::kActionJavaRuntime] = Scripted<inst::kActionJavaRuntime>;
-  b.at[inst::kActionDriver] = Scripted<inst::kActionDriver>;
-  b.at[inst::kActionRestartNotice] = Scripted<inst::kActionRestartNotice>;
-  b.at[inst::kActionDllSearch] = Scripted<inst::kActionDllSearch>;
-  b.at[inst::kActionOlderDllNotice] = Scripted<inst::kActionOlderDllNotice>;
-  b.at[inst::kActionDesktopShortcut] = Scripted<inst::kActionDesktopShortcut>;
-  b.at[inst::kActionStartNow] = Scripted<inst::kActionStartNow>;
+  for (auto& at : b.at) at = Scripted;
+  b.at[inst::kKindInstallDone] = inst::InstallDoneStep;
+  b.at[inst::kKindUnpackingDone] = inst::UnpackingDoneStep;
   return b;
 }
 const inst::StepBindings kScriptedBindings = BindScripted();
 
-enum : WizardState {
-  W = inst::kStepWelcome,
-  A = inst::kStepAdminNotice,
-  L = inst::kStepLicence,
-  C = inst::kStepComponents,
-  S = inst::kStepSdkFolder,
-  D = inst::kStepDllFolder,
-  E = inst::kStepExistingFolder,
-  I = inst::kStepInstallFiles,
-  P = inst::kStepProgramGroup,
-  N = inst::kStepNotes,
-  F = inst::kStepFinish,
-  // The demo sequence's own steps.
-  U = inst::kStepAllUsers,
-  T = inst::kStepSettingsFolder,
-  K = inst::kStepFolderConfirm,
-  J = inst::kStepJavaRuntime,
-  V = inst::kStepDriver,
-  R = inst::kStepRestartNotice,
-  Q = inst::kStepDllSearch,
-  O = inst::kStepOlderDllNotice,
-  X = inst::kStepDesktopShortcut,
-  Y = inst::kStepStartNow,
-};
+// The sample's rows.
+enum : WizardState { W, A, L, C, S, D, E, I, P, N, F };
+
+// The demo, from its product file.
+const inst::ProductDescription& Demo() {
+  static const mkdist::ProductFile file =
+      mkdist::ReadProductFile(INST_SOURCE_DIR "/samples/demo/demo.toml", mkdist::CodePage("1252"));
+  static const std::unique_ptr<inst::ProductDescription> description = [] {
+    auto d = std::make_unique<inst::ProductDescription>();
+    EXPECT_EQ(inst::DecodeProductForm(file.form.data(), file.form.size(), d.get()), inst::ProductFormResult::kOk);
+    return d;
+  }();
+  return *description;
+}
+
+// A product of the given steps only.
+std::unique_ptr<inst::ProductDescription> StepsOnly(std::initializer_list<inst::ProductStep> steps) {
+  auto d = std::make_unique<inst::ProductDescription>();
+  for (const inst::ProductStep& step : steps) d->steps[d->stepCount++] = step;
+  return d;
+}
 
 class Wizard : public ::testing::Test {
  public:
@@ -136,10 +112,10 @@ class Wizard : public ::testing::Test {
 
   // Runs the wizard until the process ends; true when it ended (it must),
   // with the exit code in exitCode.
-  bool Run(const inst::WizardSequence& sequence = inst::SampleSequence()) {
+  bool Run(const inst::ProductDescription& product = inst::BuiltInProduct()) {
     exitCode = -1;
     try {
-      inst::RunWizard(sequence, kScriptedBindings);
+      inst::RunWizard(product, kScriptedBindings);
     } catch (const ProcessEnded& ended) {
       exitCode = ended.exitCode;
       return true;
@@ -189,7 +165,7 @@ TEST_F(Wizard, EachComponentChoiceShowsItsSteps) {
     SetSdkFolder(c.folderExists);
     // The user makes the choice on the component page.
     script = Script{};
-    script.effects[inst::kActionComponents] = [&] { Select(c.sdk, c.dll); };
+    script.effects[C] = [&] { Select(c.sdk, c.dll); };
     fake.shown.clear();
     ASSERT_TRUE(Run());
     EXPECT_EQ(Steps(), c.steps);
@@ -206,14 +182,10 @@ TEST_F(Wizard, EveryBackLeadsToItsTarget) {
   const Case cases[] = {
       {W, W}, {A, W}, {L, W}, {C, C}, {S, C}, {D, C}, {E, C}, {P, P}, {N, N}, {F, F},
   };
-  const int actionOf[] = {0, inst::kActionWelcomePlain, inst::kActionAdminNotice, inst::kActionLicence,
-                          inst::kActionComponents, inst::kActionSdkFolder, inst::kActionDllFolder,
-                          inst::kActionExistingFolder, inst::kActionInstallFiles, inst::kActionProgramGroup,
-                          inst::kActionNotes, inst::kActionClosingNotice};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "Back on step " << c.from);
     script = Script{};
-    script.results[actionOf[c.from]] = {inst::kPageBack};
+    script.results[c.from] = {inst::kPageBack};
     fake.shown.clear();
     ASSERT_TRUE(Run());
     std::vector<WizardState> steps = Steps();
@@ -233,9 +205,9 @@ TEST_F(Wizard, EveryBackLeadsToItsTarget) {
 TEST_F(Wizard, AChoiceChangedAfterBackChangesTheWay) {
   // Back from the DLL folder page; the second time on the component page the
   // user drops the SDK.
-  script.results[inst::kActionDllFolder] = {inst::kPageBack};
+  script.results[D] = {inst::kPageBack};
   int componentRuns = 0;
-  script.effects[inst::kActionComponents] = [&] {
+  script.effects[C] = [&] {
     if (++componentRuns == 2) Select(0, 1);
   };
   ASSERT_TRUE(Run());
@@ -275,7 +247,7 @@ TEST_F(Wizard, ResultsThatEndTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "result " << c.result);
     script = Script{};
-    script.results[inst::kActionLicence] = {c.result};
+    script.results[L] = {c.result};
     fake.shown.clear();
     ASSERT_TRUE(Run());
     EXPECT_EQ(Steps(), (std::vector<WizardState>{W, A, L}));
@@ -289,7 +261,7 @@ TEST_F(Wizard, ResultsThatEndTheRun) {
 TEST_F(Wizard, ExitCodeOfEveryEnding) {
   struct Case {
     const char* what;
-    int action;
+    int step;
     void (*end)();
     bool restart;
     int exitCode;
@@ -299,13 +271,13 @@ TEST_F(Wizard, ExitCodeOfEveryEnding) {
   const Case cases[] = {
       {"completed", -1, nullptr, false, 0},
       {"completed, restart", -1, nullptr, true, 3010},
-      {"cancel on a folder page", inst::kActionSdkFolder, cancel, false, 1602},
-      {"fault on a folder page", inst::kActionSdkFolder, fail, false, 1603},
-      {"cancel while writing", inst::kActionInstallFiles, cancel, false, 15608},
-      {"fault while writing", inst::kActionInstallFiles, fail, true, 15609},
-      {"cancel on the notes page", inst::kActionNotes, cancel, false, 0},
-      {"cancel on the notes page, restart", inst::kActionNotes, cancel, true, 3010},
-      {"fault in the program group", inst::kActionProgramGroup, fail, false, 15609},
+      {"cancel on a folder page", S, cancel, false, 1602},
+      {"fault on a folder page", S, fail, false, 1603},
+      {"cancel while writing", I, cancel, false, 15608},
+      {"fault while writing", I, fail, true, 15609},
+      {"cancel on the notes page", N, cancel, false, 0},
+      {"cancel on the notes page, restart", N, cancel, true, 3010},
+      {"fault in the program group", P, fail, false, 15609},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,7 +286,7 @@ TEST_F(Wizard, ExitCodeOfEveryEnding) {
     SetSdkFolder(false);
     inst::g_install.RestartRequired = c.restart ? 1 : 0;
     script = Script{};
-    if (c.end) script.effects[c.action] = c.end;
+    if (c.end) script.effects[c.step] = c.end;
     ASSERT_TRUE(Run());
     EXPECT_EQ(exitCode, c.exitCode);
   }
@@ -325,7 +297,7 @@ TEST_F(Wizard, QuietEndClosesTheProgramFile) {
   std::string path = temp / "setup.exe";
   inst::g_install.ProgramFile = inst::Sys().OpenRead(path.c_str());
   ASSERT_NE(inst::g_install.ProgramFile, nullptr);
-  script.results[inst::kActionWelcomePlain] = {inst::kPageEndQuietly};
+  script.results[W] = {inst::kPageEndQuietly};
   ASSERT_TRUE(Run());
   EXPECT_EQ(inst::g_install.ProgramFile, nullptr);
   EXPECT_TRUE(fake.shown.empty());
@@ -339,35 +311,41 @@ TEST_F(Wizard, ExpressModeEndsWithoutTheClosingMessage) {
 }
 
 TEST_F(Wizard, UnpackingDoneHasItsOwnMessage) {
-  const inst::WizardRow rows[] = {
-      {W, inst::kActionWelcomePlain, inst::kSkipNever, 0, W, inst::kStepUnpackingDone},
-      {inst::kStepUnpackingDone, inst::kActionUnpackingDone, inst::kSkipNever, 0, 0, 0},
-  };
-  ASSERT_TRUE(Run({rows, 2}));
+  const auto product = StepsOnly({
+      {inst::kKindWelcome, inst::kSkipRuleNever, 0, 1, 0, 1, 0, nullptr, nullptr},
+      {inst::kKindUnpackingDone, inst::kSkipRuleNever, 0, 1, 1, 1, 0, nullptr, nullptr},
+  });
+  ASSERT_TRUE(Run(*product));
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unpacking complete."});
   inst::g_install.ExpressMode = 1;
   fake.shown.clear();
-  ASSERT_TRUE(Run({rows, 2}));
+  ASSERT_TRUE(Run(*product));
   EXPECT_TRUE(fake.shown.empty());
 }
 
 TEST_F(Wizard, AStepOutsideTheTableIsAnInstallError) {
-  const inst::WizardRow rows[] = {
-      {W, inst::kActionWelcomePlain, inst::kSkipNever, 0, W, A},
-  };
-  ASSERT_TRUE(Run({rows, 1}));
+  const auto product = StepsOnly({
+      {inst::kKindWelcome, inst::kSkipRuleNever, 0, 1, 0, 1, 0, nullptr, nullptr},
+  });
+  ASSERT_TRUE(Run(*product));
   EXPECT_EQ(Steps(), std::vector<WizardState>{W});
   EXPECT_EQ(Texts(), std::vector<std::string>{std::string("Install error (err=12).\n\n") + kTerminated});
-  // A skip that leads outside the table ends the same way.
-  const inst::WizardRow skipping[] = {
-      {W, inst::kActionWelcomePlain, inst::kSkipUnlessSdkSelected, 99, W, A},
-  };
-  Select(0, 1);
-  script = Script{};
-  fake.shown.clear();
-  ASSERT_TRUE(Run({skipping, 1}));
-  EXPECT_TRUE(Steps().empty());
-  EXPECT_EQ(Texts(), std::vector<std::string>{std::string("Install error (err=12).\n\n") + kTerminated});
+  // A skip that leads outside the table ends the same way, and so does a
+  // kind this build does not know.
+  const auto skipping = StepsOnly({
+      {inst::kKindWelcome, inst::kSkipRuleUnlessSelected, 0, 99, 0, 1, 0, nullptr, nullptr},
+  });
+  const auto unknown = StepsOnly({
+      {inst::kProductStepKindCount, inst::kSkipRuleNever, 0, 0, 0, 0, 0, nullptr, nullptr},
+  });
+  for (const inst::ProductDescription* p : {skipping.get(), unknown.get()}) {
+    Select(0, 1);
+    script = Script{};
+    fake.shown.clear();
+    ASSERT_TRUE(Run(*p));
+    EXPECT_TRUE(Steps().empty());
+    EXPECT_EQ(Texts(), std::vector<std::string>{std::string("Install error (err=12).\n\n") + kTerminated});
+  }
 }
 
 }  // namespace
@@ -375,6 +353,7 @@ TEST_F(Wizard, AStepOutsideTheTableIsAnInstallError) {
 // The demo sequence: every optional step in its place around the extraction;
 // the existing-folder warning and the restart notice only when they apply.
 TEST_F(Wizard, DemoSequenceRunsEveryOptionalStepInItsPlace) {
+  enum : WizardState { W, A, L, U, S, T, E, K, J, I, V, R, Q, O, X, Y };  // the demo's rows
   struct Case {
     bool folderExists;
     bool restart;
@@ -391,9 +370,9 @@ TEST_F(Wizard, DemoSequenceRunsEveryOptionalStepInItsPlace) {
     Select(1, 1);
     SetSdkFolder(c.folderExists);
     script = Script{};
-    if (c.restart) script.effects[inst::kActionDriver] = [] { inst::g_install.RestartRequired = 1; };
+    if (c.restart) script.effects[V] = [] { inst::g_install.RestartRequired = 1; };
     fake.shown.clear();
-    ASSERT_TRUE(Run(inst::DemoSequence()));
+    ASSERT_TRUE(Run(Demo()));
     EXPECT_EQ(Steps(), c.steps);
   }
 }
@@ -401,9 +380,10 @@ TEST_F(Wizard, DemoSequenceRunsEveryOptionalStepInItsPlace) {
 // Back from the pages that depend on the program folder leads to it, and
 // the all-users page comes again before it.
 TEST_F(Wizard, DemoSequenceBackLeadsToTheProgramFolder) {
+  enum : WizardState { W, A, L, U, S, T, E, K, J, I, V, R, Q, O, X, Y };  // the demo's rows
   SetSdkFolder(false);
-  script.results[inst::kActionFolderConfirm] = {inst::kPageBack};
-  script.results[inst::kActionSdkFolder] = {inst::kPageNext, inst::kPageBack};
-  ASSERT_TRUE(Run(inst::DemoSequence()));
+  script.results[K] = {inst::kPageBack};
+  script.results[S] = {inst::kPageNext, inst::kPageBack};
+  ASSERT_TRUE(Run(Demo()));
   EXPECT_EQ(Steps(), (std::vector<WizardState>{W, A, L, U, S, T, K, S, U, S, T, K, J, I, V, Q, O, X, Y}));
 }

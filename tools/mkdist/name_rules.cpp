@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "format/product_form.h"
-#include "engine/extract.h"
+#include "core/product.h"
 #include "tool_common.h"
 
 namespace mkdist {
@@ -279,7 +279,7 @@ std::string Printable(const std::string& text) {
 }
 
 uint32_t InstallerPurgeMask(const std::vector<uint8_t>& descriptionForm) {
-  if (descriptionForm.empty()) return inst::kSampleExtractOptions.PurgeMask;
+  if (descriptionForm.empty()) return inst::BuiltInProduct().purgeMask;
   auto description = std::make_unique<inst::ProductDescription>();
   if (inst::DecodeProductForm(descriptionForm.data(), descriptionForm.size(), description.get()) !=
       inst::ProductFormResult::kOk) {
