@@ -5,7 +5,10 @@
 # solid), all installed one after the other in one Wine prefix into an empty
 # folder, and every installed tree compared with its source. Asserts nothing.
 #
-#   bench/run-nsis-bench.sh [--trees sample,small2k,mixed2k,one500m,small20k] [--work DIR]
+#   bench/run-nsis-bench.sh [--trees sample,small2k,mixed2k,one500m,small20k] [--work DIR] [--no-lzma]
+#
+# --no-lzma leaves NSIS lzma out (makensis packs 500 MB with lzma in about
+# half an hour here).
 #
 # What is timed:
 #   ours   from the click on Next that starts the extraction to the last file
@@ -28,15 +31,31 @@
 # and the NSIS installers (rebuilt when older than their tree or made by
 # another script);
 # our installers and the prefix are removed at the end.
+#
+# Measured 2026-12-16 09:07 UTC (Wine 8.0, makensis 3.08, 2 CPUs shared with
+# other work, load average 15-18), on main before progress updates by time;
+# NSIS empty 0.87 s, 22.5 MiB:
+#
+# | tree | installer MB: ours / zlib / lzma | ours s: last file / steps (start) | NSIS zlib s | NSIS lzma s | ours/zlib: last file / steps | peak MiB: ours / zlib / lzma | load before |
+# |---|---|---|---|---|---|---|---|
+# | sample | 4.3 / 3.1 / 2.7 | 10.09 / 20.32 (4.37) | 1.88 | 2.22 | 5.37 / 10.81 | 39.5 / 22.5 / 24.8 | 17.83 18.30 17.92 |
+# | small2k | 1.9 / 1.8 / 1.8 | 31.93 / 40.46 (3.86) | 2.31 | 5.72 | 13.82 / 17.52 | 39.7 / 22.5 / 22.7 | 17.71 18.18 17.91 |
+# | mixed2k | 74.7 / 70.3 / 46.9 | 39.35 / 47.80 (3.68) | 7.05 | 19.70 | 5.58 / 6.78 | 39.8 / 22.4 / 30.5 | 17.41 17.93 17.85 |
+# | one500m | 207.9 / 198.6 / 126.6 | 23.79 / 32.57 (3.64) | 8.76 | 37.62 | 2.72 / 3.72 | 39.7 / 23.8 / 30.5 | 15.08 16.85 17.46 |
+#
+# small20k: not measured in that run (the script was edited while it ran).
+# Targets: time missed on every tree measured; peak met (just).
 set -euo pipefail
 bench_root=$(cd "$(dirname "$0")/.." && pwd)
 trees=sample,small2k,mixed2k,one500m,small20k
 work=/tmp/nsis-bench
+compressors=(zlib lzma)
 while [ $# -gt 0 ]; do
   case $1 in
     --trees) trees=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    *) echo "usage: $0 [--trees LIST] [--work DIR]" >&2; exit 2 ;;
+    --no-lzma) compressors=(zlib); shift ;;
+    *) echo "usage: $0 [--trees LIST] [--work DIR] [--no-lzma]" >&2; exit 2 ;;
   esac
 done
 # shellcheck source=bench/install-bench-lib.sh
@@ -122,7 +141,7 @@ for tree in "${tree_list[@]}"; do
   bench_at_exit+=("$work/installers/$tree-ours.exe")
   bench_pack_ours "$work/trees/$tree" "$work/installers/$tree-ours.exe"
   echo "built $tree-ours.exe: $(stat -c %s "$work/installers/$tree-ours.exe") bytes in $(since "$started") s" >&2
-  for compressor in zlib lzma; do
+  for compressor in "${compressors[@]}"; do
     nsis_pack "$tree" "$compressor" "$work/installers/$tree-nsis-$compressor.exe"
   done
 done
@@ -139,11 +158,18 @@ for tree in "${tree_list[@]}"; do
   ours=("$BENCH_LAST_FILE_S" "$BENCH_STEPS_S" "$BENCH_FIRST_PAGE_S" "$(bench_mib "$BENCH_PEAK_KIB")")
   nsis_install "$work/installers/$tree-nsis-zlib.exe" "$tree"
   zlib=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
-  nsis_install "$work/installers/$tree-nsis-lzma.exe" "$tree"
-  lzma=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
+  lzma=(- -)
+  if [ ${#compressors[@]} = 2 ]; then
+    nsis_install "$work/installers/$tree-nsis-lzma.exe" "$tree"
+    lzma=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
+  fi
   sizes=()
   for kind in ours nsis-zlib nsis-lzma; do
-    sizes+=("$(mb "$(stat -c %s "$work/installers/$tree-$kind.exe")")")
+    if [ "$kind" = nsis-lzma ] && [ "${lzma[0]}" = - ]; then
+      sizes+=(-)
+    else
+      sizes+=("$(mb "$(stat -c %s "$work/installers/$tree-$kind.exe")")")
+    fi
   done
   files=$(find "$work/trees/$tree" -type f | wc -l)
   bytes=$(du -sb "$work/trees/$tree" | cut -f1)

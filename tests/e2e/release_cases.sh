@@ -11,8 +11,10 @@
 # all-users page (none on 95 and 98, where the desktop shortcut still goes
 # to the all-users desktop), and the Java page for a runtime too new (95, 98,
 # ME and NT 4.0). The case java_old_runtime: the Java page for a runtime too
-# old, which only a newer 32-bit Windows shows.
-# Sourced by cases.sh after demo_cases.sh; needs --demo (its win32 folder).
+# old, which only a newer 32-bit Windows shows. The cases sample_nt40 and
+# sample_win95: the sample's own pages and group on those releases.
+# Sourced by cases.sh after demo_cases.sh; needs --demo (its win32 folder),
+# the sample cases --sample.
 # shellcheck shell=bash
 # shellcheck disable=SC2317  # the case functions are called by name
 
@@ -118,6 +120,31 @@ case_java_old_runtime() {
   demo_run_to_end No No || return 1
   [ ! -e "$(host_path "$(demo_folder)\\jre")" ] || { e2e_fail "the private Java was installed"; return 1; }
 }
+
+# The sample with Wine presenting a release to the i686 stub, for what the
+# release changes in the sample's own run: on Windows NT 4.0 no closing
+# notice ("Install complete." follows the notes page); on the Windows 95 line
+# no administrator notice, the folder C:\KESTO, at most 2 GiB free on a
+# drive, and the manual's shortcut made as "Start" with the document's name.
+# The group goes into the all-users Programs folder that Wine's shell names
+# for every release (a Windows 95 or NT 4.0 of its own would name another,
+# or none: the native tests of the group and the special folders cover
+# those answers); needs --sample.
+sample_release_run() { # VERSION LINE SDK_FOLDER
+  local SAMPLE_WINDOWS_LINE=$2 DRIVE_FREE_CAP_MIB='' sdk=$3 dll
+  [ "$E2E_ROUTE" = win32 ] || { e2e_fail "the releases are presented to the i686 stub (E2E_ROUTE=win32)"; return 1; }
+  [ "$2" = 9x ] && DRIVE_FREE_CAP_MIB=2047.969
+  dll=$(default_dll_folder)
+  sample_reset || return 1
+  e2e_windows_version "setup-$1.exe" "$1" || return 1
+  E2E_STUB_NAME=setup-$1.exe sample_start || return 1
+  run_default_pages "$sdk" "$dll" || return 1
+  run_to_end with-sdk || return 1
+  check_default_result "$sdk" "$dll" 1
+}
+
+case_sample_nt40() { sample_release_run nt40 nt4 "$(default_sdk_folder)"; }
+case_sample_win95() { sample_release_run win95 9x 'C:\KESTO'; }
 
 for release_row in "${RELEASES[@]}"; do
   eval "case_release_${release_row%%|*}() { release_run ${release_row%%|*}; }"

@@ -121,13 +121,19 @@ check_dll_absent() { # FOLDER
 
 # The shortcuts of the group, as the product defines them: one line
 # per shortcut, "file|target|arguments|workdir|description", sorted. NotePad
-# stands for whatever the shell resolves "NotePad" to (notepad.exe).
+# and Start stand for whatever the shell resolves those names to. The manual
+# is opened through "Start" with its name on the Windows 95 line
+# (SAMPLE_WINDOWS_LINE=9x, set by a case that presents such a release).
 expected_shortcuts() { # SDK_FOLDER
   local sdk=$1 example
   {
     printf '%s|NotePad|%s|%s|%s\n' 'KESTO Distribution Notes.lnk' KESTODST.TXT "$sdk" 'KESTO Distribution Notes'
     printf '%s|NotePad|%s|%s|%s\n' 'KESTO Release Notes.lnk' KESTORLS.TXT "$sdk" 'KESTO Release Notes'
-    printf '%s|%s|%s|%s|%s\n' 'KESTO Reference Manual.lnk' "$sdk\\doc\\KESTO.HTM" '' "$sdk" 'KESTO Reference Manual'
+    if [ "${SAMPLE_WINDOWS_LINE:-nt}" = 9x ]; then
+      printf '%s|Start|%s|%s|%s\n' 'KESTO Reference Manual.lnk' KESTO.HTM "$sdk" 'KESTO Reference Manual'
+    else
+      printf '%s|%s|%s|%s|%s\n' 'KESTO Reference Manual.lnk' "$sdk\\doc\\KESTO.HTM" '' "$sdk" 'KESTO Reference Manual'
+    fi
     for example in "${GROUP_EXAMPLES[@]}"; do
       printf '%s|NotePad|%s|%s|%s\n' "KESTO Example File - ${example##*\\}.lnk" "$example" "$sdk" \
         "KESTO Example File - $example"
@@ -149,9 +155,10 @@ read_shortcuts() { # GROUP_FOLDER
     file=${BASH_REMATCH[1]} target=${BASH_REMATCH[2]} arguments=${BASH_REMATCH[3]}
     workdir=${BASH_REMATCH[4]} description=${BASH_REMATCH[5]} icon=${BASH_REMATCH[6]}
     [ "$icon" = ',0' ] || { e2e_fail "$file has an icon: $icon"; return 1; }
-    # The shell keeps the program that "NotePad" names.
+    # The shell keeps the program that "NotePad" (or "Start") names.
     shopt -s nocasematch
     [[ "$target" =~ ^(.*\\\\)?notepad(\.exe)?$ ]] && target=NotePad
+    [[ "$target" =~ ^(.*\\\\)?start(\.exe)?$ ]] && target=Start
     shopt -u nocasematch
     printf '%s|%s|%s|%s|%s\n' "$file" "${target//\\\\/\\}" "${arguments//\\\\/\\}" "${workdir//\\\\/\\}" \
       "${description//\\\\/\\}"
@@ -172,6 +179,16 @@ check_group() { # SDK_FOLDER
   files=$(find "$(host_path "$(group_folder)")" -mindepth 1 | wc -l)
   [ "$files" = 19 ] || { e2e_fail "$files entries in the group folder, wanted 19"; return 1; }
   e2e_log "the group holds the 19 shortcuts"
+}
+
+# The shell's window of the group folder, which the program group step opens
+# at its end: closed as a user would, before it comes up over a later page
+# (under emulation it takes seconds to open).
+close_group_window() {
+  local out
+  out=$(e2e_robot close --caption "$GROUP_NAME" --timeout 30000 --then wait-gone --caption "$GROUP_NAME" --timeout 10000)
+  printf '%s\n' "$out" | grep -q '^GONE' ||
+    { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "no shell window of the group folder \"$GROUP_NAME\" to close"; return 1; }
 }
 
 check_no_group() {
@@ -253,11 +270,11 @@ check_nothing_installed() {
 # ---------------------------------------------------------------- runs
 
 # The pages from the welcome page to the licence page, as a user who reads
-# them.
+# them. The Windows 95 line has no administrator notice.
 run_to_licence() {
   check_welcome || return 1
   page_next || return 1
-  if [ "$(fact admin)" != 1 ]; then
+  if [ "${SAMPLE_WINDOWS_LINE:-nt}" != 9x ] && [ "$(fact admin)" != 1 ]; then
     check_admin_notice || return 1
     page_next || return 1
   fi
@@ -271,18 +288,25 @@ run_to_components() {
 }
 
 # From the DLL folder page (or the existing-folder page) in hand: Next, the
-# extraction, with SDK the program group and the notes page, the closing
-# notice, "Install complete." and exit code 0.
+# extraction, with SDK the program group (its folder opened in the shell)
+# and the notes page (with browse-notes its Browse), the closing notice
+# (none on Windows NT 4.0: SAMPLE_WINDOWS_LINE=nt4), "Install complete." and
+# exit code 0.
 run_to_end() { # with-sdk|without-sdk [browse-notes]
   next_to_progress progress-files "$TEXT_PROGRESS_FILES" || return 1
   if [ "$1" = with-sdk ]; then
     catch_progress progress-group "$TEXT_PROGRESS_GROUP" || return 1
+    close_group_window || return 1
     check_notes || return 1
     if [ "${2:-}" = browse-notes ]; then browse_notes || return 1; fi
     page_next || return 1
   fi
-  check_closing_notice || return 1
-  page_next || return 1
+  if [ "${SAMPLE_WINDOWS_LINE:-nt}" = nt4 ]; then
+    e2e_log "no closing notice on Windows NT 4.0"
+  else
+    check_closing_notice || return 1
+    page_next || return 1
+  fi
   check_install_complete || return 1
   expect_exit installed 60
 }
