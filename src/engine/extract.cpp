@@ -11,6 +11,7 @@
 #include "engine/payload_reader.h"
 #include "engine/purge.h"
 #include "engine/record_reader.h"
+#include "engine/rollback.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "core/reports.h"
@@ -132,7 +133,8 @@ const char* BaseName(const char* name) {
 // read, decoded and checked, in bounded buffers; the target is replaced only
 // when both checksums have passed and every byte has reached the work file.
 // A report that ends the process removes the work file first (SetEndCleanup),
-// so neither a damaged entry nor a full disk leaves a partial file behind.
+// then rolls back what the run changed (engine/rollback.h), so neither a
+// damaged entry nor a full disk leaves a partial installation behind.
 
 // The work file is created only where nothing stands yet, so a file of the
 // user's (or an entry of this distribution) that happens to bear the name is
@@ -140,8 +142,6 @@ const char* BaseName(const char* name) {
 // instead: "x.~in", "x.~in1" .. "x.~in9", or "~setup.~in", "~setup1.~in" ..
 // in the target's folder when the suffix does not fit a path.
 constexpr char kWorkSuffix[] = ".~in";
-constexpr char kWorkFallbackName[] = "~setup";
-constexpr int kWorkNameTries = 10;
 
 char g_workPath[kPathBufferSize];
 PlatformFile* g_workFile = nullptr;
@@ -152,6 +152,7 @@ void DiscardWorkFile() {
   if (g_workFile != nullptr) Sys().Close(g_workFile);
   g_workFile = nullptr;
   if (g_workExists) {
+    NoteWorkDiscarded();
     if (g_workReadOnly) Sys().ChangeAttributes(g_workPath, kAttrArchive);
     Sys().RemoveFile(g_workPath);
   }
@@ -159,50 +160,18 @@ void DiscardWorkFile() {
   g_workReadOnly = false;
 }
 
-// The work file's name number attempt (0 to kWorkNameTries - 1) beside
-// target (whose folder is folder); false when neither form fits a path buffer.
-bool MakeWorkPath(const char* target, const char* folder, int attempt) {
-  char number[2] = {attempt > 0 ? static_cast<char>('0' + attempt) : '\0', '\0'};
-  const size_t length = std::strlen(target);
-  if (length + sizeof kWorkSuffix - 1 + 1 <= kMaxPathLength) {
-    std::memcpy(g_workPath, target, length);
-    std::memcpy(g_workPath + length, kWorkSuffix, sizeof kWorkSuffix - 1);
-    std::memcpy(g_workPath + length + sizeof kWorkSuffix - 1, number, sizeof number);
-    return true;
-  }
-  char name[sizeof kWorkFallbackName + sizeof number + sizeof kWorkSuffix];
-  std::memcpy(name, kWorkFallbackName, sizeof kWorkFallbackName - 1);
-  std::memcpy(name + sizeof kWorkFallbackName - 1, number, sizeof number);
-  std::strcat(name, kWorkSuffix);
-  return JoinPath(folder, name, g_workPath);
-}
-
-// Creates the work file for target under the first free name; null when
-// none could be created (the last error is the last attempt's).
-PlatformFile* CreateWorkFile(const char* target, const char* folder) {
-  for (int attempt = 0; attempt < kWorkNameTries; ++attempt) {
-    if (!MakeWorkPath(target, folder, attempt)) return nullptr;
+// Creates the work file for target under the first free name, and notes it
+// in the journal; null when none could be created (the last error is the
+// last attempt's).
+PlatformFile* CreateWorkFile(const char* target) {
+  for (int attempt = 0; attempt < kSideNameTries; ++attempt) {
+    if (!SideName(target, kWorkSuffix, attempt, g_workPath)) return nullptr;
+    if (Sys().QueryAttributes(g_workPath) != -1) continue;
+    NoteWorkFile(g_workPath, target);
     if (PlatformFile* file = Sys().CreateNew(g_workPath)) return file;
+    VoidLastNote();
   }
   return nullptr;
-}
-
-// The folders made for the entry in progress: the deepest, and the length of
-// the shallowest one made (0: none). An end before the entry is installed
-// removes them with the work file, so a damaged entry leaves no empty folder
-// either; folders that were there before, or that hold anything, stay.
-char g_madeFolder[kPathBufferSize];
-size_t g_madeFrom = 0;
-
-void RemoveMadeFolders() {
-  size_t length = std::strlen(g_madeFolder);
-  while (g_madeFrom != 0 && length >= g_madeFrom) {
-    g_madeFolder[length] = '\0';
-    if (!Sys().RemoveFolder(g_madeFolder)) break;
-    while (length > 0 && !IsSeparator(g_madeFolder[--length])) {
-    }
-  }
-  g_madeFrom = 0;
 }
 
 // Ends the installation with text after removing the work file.
@@ -240,10 +209,10 @@ void ReleaseBuffers() {
 
 void AbandonExtraction() {
   DiscardWorkFile();
-  RemoveMadeFolders();
   ForgetPurge();
   DestroyDecoder(&g_decoder);
   ReleaseBuffers();
+  RollBack();
 }
 
 // A failure of the file system met while the entry was still being read; it
@@ -365,6 +334,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   char folder[kPathBufferSize];
   bool targetFits = false;
   bool skipForeignDriver = false;
+  bool keepExisting = false;  // KeepNewer found a later file at the target
   if (selected && workingFolder[0] != '\0') {
     targetFits = JoinPath(workingFolder, entry.EntryName, target);
   }
@@ -381,8 +351,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
       // it); the same folder as the entry before is not asked for again.
       Sys().SetLastErrorCode(0);
       if (std::strcmp(folder, lastFolder) != 0) {
-        std::strcpy(g_madeFolder, folder);
-        if (MakeDirectoryPath(folder, &g_madeFrom)) {
+        if (MakeDirectoryPath(folder, NoteFolderMaking)) {
           std::strcpy(lastFolder, folder);
         } else {
           e.deferred = Deferred::kFolder;
@@ -390,9 +359,22 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
           lastFolder[0] = '\0';
         }
       }
-      if (e.deferred == Deferred::kNone) {
+      // What stands at the target is kept (a later file under KeepNewer) or
+      // moved aside to a saved copy, to come back if the run does not finish.
+      // A folder, or a file that cannot be moved (read-only), stops the entry.
+      const int32_t existing = e.deferred == Deferred::kNone ? Sys().QueryAttributes(target) : -1;
+      if (existing != -1) {
+        int64_t time = 0;
+        if (options.KeepNewer && Sys().GetWriteTime(target, &time) &&
+            static_cast<int32_t>(time) > static_cast<int32_t>(entry.FileTime)) {
+          keepExisting = true;
+        } else if ((existing & kAttrDirectory) != 0 || !SaveAside(target)) {
+          e.deferred = Deferred::kCreate;
+        }
+      }
+      if (e.deferred == Deferred::kNone && !keepExisting) {
         Sys().SetLastErrorCode(0);
-        g_workFile = CreateWorkFile(target, folder);
+        g_workFile = CreateWorkFile(target);
         if (g_workFile != nullptr) {
           g_workExists = true;
         } else {
@@ -451,11 +433,19 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   if (purged) PurgeNamedFiles(entry.FolderIndex, workingFolder, BaseName(entry.EntryName));
 
   if (isDelete) {
-    // A target too long for a path cannot exist: nothing to delete.
-    if (targetFits) {
-      Sys().RemoveFile(target);
-      Sys().RemoveFolder(target);
-      lastFolder[0] = '\0';  // it may have been the folder made last
+    // A target too long for a path cannot exist: nothing to delete. A file
+    // goes to a saved copy (a read-only one stays); an empty folder goes.
+    const int32_t existing = targetFits ? Sys().QueryAttributes(target) : -1;
+    if (existing != -1 && (existing & kAttrDirectory) == 0) {
+      SaveAside(target);
+    } else if (existing != -1) {
+      NoteFolderRemoving(target);
+      if (Sys().RemoveFolder(target)) {
+        lastFolder[0] = '\0';  // it may have been the folder made last
+      } else {
+        VoidLastNote();
+        NoteFolderToRemoveAtEnd(target);
+      }
     }
     return;
   }
@@ -465,15 +455,10 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
     Sys().SetLastErrorCode(e.folderErrorCode);
     FatalSystemError("Can't create directory (err=4).");
   }
-  if (options.KeepNewer) {
-    int64_t existing = 0;
-    if (Sys().GetWriteTime(target, &existing) &&
-        static_cast<int32_t>(existing) > static_cast<int32_t>(entry.FileTime)) {
-      DiscardWorkFile();
-      ShowMessage(kMbOk | kMbIconExclamation | kMbSystemModal, "Error - won't overwrite existing, newer file  %s",
-                  target);
-      return;
-    }
+  if (keepExisting) {
+    ShowMessage(kMbOk | kMbIconExclamation | kMbSystemModal, "Error - won't overwrite existing, newer file  %s",
+                target);
+    return;
   }
   if (e.deferred == Deferred::kCreate) Fail("Can't create file (err=5).");
   if (e.deferred == Deferred::kWrite) Fail("Can't write file (err=6).");
@@ -497,11 +482,12 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
 }  // namespace
 
 int ExtractFiles(const ExtractOptions& options) {
+  SetEndCleanup(AbandonExtraction);
+  BeginJournal();
   if (options.MergeRecord) MergeInstallRecordBefore();
   Work& work = g_work;
   work.crcTable = MakeCrc16Table();
   if (work.crcTable == nullptr) FatalError("Insufficient memory (err=3).");
-  SetEndCleanup(AbandonExtraction);
   if (Sys().ProgressBegin != nullptr) Sys().ProgressBegin(".. Installing files ..");
 
   const uint32_t count = g_install.Header.FileCount;
@@ -523,7 +509,6 @@ int ExtractFiles(const ExtractOptions& options) {
     g_pace.name = entry.EntryName;
     g_pace.count = static_cast<int>(1000ull * k / count);
     InstallEntry(entry, work, done, options, lastFolder);
-    g_madeFrom = 0;  // the entry is installed: its folders stay
     if (options.EntryDone != nullptr) options.EntryDone(entry);
 
     done += entry.UnpackedSize;
@@ -533,12 +518,15 @@ int ExtractFiles(const ExtractOptions& options) {
       PaceProgress(done);
     }
   }
-  SetEndCleanup(nullptr);
   ReleaseBuffers();
   ForgetPurge();
   Pump();
   if (g_install.ExpressMode == 0) Sys().SleepMs(250);
   if (options.MergeRecord) MergeInstallRecordAfter();
+  // Every file is in place: the saved copies go, and what follows (a Cancel
+  // on a later page, the program group) no longer undoes the files.
+  CommitJournal();
+  SetEndCleanup(nullptr);
   if (Sys().ProgressEnd != nullptr) Sys().ProgressEnd();
   return kPageNext;
 }

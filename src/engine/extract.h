@@ -2,8 +2,9 @@
 // and content with the CRC-16, unpacks stored and packed contents, and writes
 // each file into the destination folder that its FolderIndex selects (or
 // deletes the target of a delete entry). Entries of unselected components are
-// read and checked but not written. Every failure is fatal where it is found;
-// files already written stay.
+// read and checked but not written. Every failure is fatal where it is found,
+// and a failure or a Cancel before the last entry is in place rolls the
+// destination back to what it was (engine/rollback.h).
 //
 // Contents stream through fixed buffers (memory does not grow with file
 // size) into a work file beside the target, which replaces the target only

@@ -28,4 +28,30 @@ bool JoinPath(const char* folder, const char* name, char (&out)[kPathBufferSize]
   return true;
 }
 
+bool SideName(const char* path, const char* suffix, int attempt, char (&out)[kPathBufferSize]) {
+  const char number[2] = {attempt > 0 ? static_cast<char>('0' + attempt) : '\0', '\0'};
+  const size_t length = std::strlen(path);
+  const size_t suffixLength = std::strlen(suffix);
+  if (length + suffixLength + 1 <= kMaxPathLength) {
+    std::memmove(out, path, length);
+    std::memcpy(out + length, suffix, suffixLength);
+    std::memcpy(out + length + suffixLength, number, sizeof number);
+    return true;
+  }
+  constexpr char kFallback[] = "~setup";
+  char name[sizeof kFallback + sizeof number + 16];
+  if (suffixLength >= 16) return false;
+  std::memcpy(name, kFallback, sizeof kFallback);
+  std::strcat(name, number);
+  std::strcat(name, suffix);
+  char folder[kPathBufferSize];
+  size_t folderLength = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (IsSeparator(path[i])) folderLength = i;
+  }
+  std::memcpy(folder, path, folderLength);
+  folder[folderLength] = '\0';
+  return JoinPath(folder, name, out);
+}
+
 }  // namespace inst

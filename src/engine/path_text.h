@@ -19,4 +19,12 @@ bool EqualIgnoringCase(const char* a, const char* b);
 // out; false, with out unchanged, when the result would pass kMaxPathLength.
 bool JoinPath(const char* folder, const char* name, char (&out)[kPathBufferSize]);
 
+// Names of the installer's own files beside a file: number attempt (0..9) is
+// path + suffix (+ the digit, from 1), or, where that passes a path's
+// length, "~setup" (+ the digit) + suffix in path's folder. False when
+// neither fits. The caller creates the file only where nothing stands, and
+// tries the next number otherwise.
+constexpr int kSideNameTries = 10;
+bool SideName(const char* path, const char* suffix, int attempt, char (&out)[kPathBufferSize]);
+
 }  // namespace inst

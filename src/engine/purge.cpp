@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/path_text.h"
+#include "engine/rollback.h"
 #include "core/reports.h"
 #include "platform/platform.h"
 
@@ -176,6 +177,7 @@ void ListInto(TreeIndex* tree, uint32_t folderNode, const char* path) {
     if (name[0] == '\0') break;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     if ((found.attributes & kAttrReparsePoint) != 0) continue;
+    if (IsRollbackName(name)) continue;  // this or an earlier run's own, never the product's
     char child[kPathBufferSize];
     if (!JoinPath(path, name, child)) continue;  // out of reach
     uint8_t kind = kFile;
@@ -212,7 +214,9 @@ bool UnderFolderNamed(const TreeIndex& tree, uint32_t node, const char* name) {
   return false;
 }
 
-void DeleteIndexed(TreeIndex* tree, const char* name) {
+// Deletes the indexed files named name; aside: by moving each to a saved
+// copy (SaveAside), so that a rollback brings it back.
+void DeleteIndexed(TreeIndex* tree, const char* name, bool aside) {
   const uint32_t hash = HashUpper(name);
   NameTable& names = tree->names;
   for (uint32_t n = FirstInBucket(names, hash); n != kNone; n = names.nodes[n].nextSameBucket) {
@@ -221,8 +225,8 @@ void DeleteIndexed(TreeIndex* tree, const char* name) {
     char path[kPathBufferSize];
     if (!NodePath(*tree, n, path) || WasWritten(path)) continue;
     // A read-only file stays, and so does whatever cannot be deleted.
-    const bool removed =
-        Sys().RemoveUnlinkedFile != nullptr ? Sys().RemoveUnlinkedFile(path) : Sys().RemoveFile(path);
+    if (Sys().IsUnlinkedFile != nullptr && !Sys().IsUnlinkedFile(path)) continue;
+    const bool removed = aside ? SaveAside(path) : Sys().RemoveFile(path);
     if (removed) names.nodes[n].kind = kGone;
   }
 }
@@ -236,7 +240,7 @@ void IndexPurgedFolder(int folderIndex, const char* folder) {
 
 void PurgeNamedFiles(int folderIndex, const char* folder, const char* name) {
   IndexPurgedFolder(folderIndex, folder);
-  DeleteIndexed(&g_trees[folderIndex], name);
+  DeleteIndexed(&g_trees[folderIndex], name, true);
 }
 
 void NotePurgeWritten(const char* path) {
@@ -249,7 +253,7 @@ void DeleteNamedFiles(const char* folder, const char* name) {
   if (name == nullptr) return;
   TreeIndex tree;
   BuildIndex(&tree, folder);
-  DeleteIndexed(&tree, name);
+  DeleteIndexed(&tree, name, false);
   Release(&tree.names);
 }
 

@@ -10,6 +10,7 @@
 //    never reaches outside the folder's tree;
 //  - search a folder marked both system and hidden, or a folder that bears
 //    the purged name; delete a folder or a read-only file;
+//  - index the journal or a saved copy of a rollback (IsRollbackName);
 //  - reach a path longer than 259 characters (nor list a folder whose
 //    search pattern would not fit).
 //
@@ -24,7 +25,8 @@ namespace inst {
 
 // Deletes the files named name in the tree of folder, the destination
 // folder of index folderIndex (0..15), indexing that tree first if this run
-// has not yet done so. Out of memory ends the installation.
+// has not yet done so; each goes to a saved copy, so that a rollback brings
+// it back (engine/rollback.h). Out of memory ends the installation.
 void PurgeNamedFiles(int folderIndex, const char* folder, const char* name);
 
 // Lists the tree of folder into the index of folderIndex unless that is done.

@@ -251,12 +251,11 @@ struct Platform {
   // handle; the caller then falls back to the path.
   bool (*SetOpenFileTimes)(PlatformFile* file, int64_t seconds);
   bool (*SetOpenFileReadOnly)(PlatformFile* file);
-  // --- the purge: deletes the file at path only when it is no link and is
-  // not reached through one (some systems list a link to a file as a plain
-  // file, and deleting it there deletes what it points to). As RemoveFile
-  // otherwise: a read-only file or a folder stays. False when nothing was
-  // deleted.
-  bool (*RemoveUnlinkedFile)(const char* path);
+  // --- the purge: true when the file at path is no link and is not reached
+  // through one (some systems list a link to a file as a plain file, and
+  // what is done to it there is done to what it points to). Null: the
+  // listing's attributes tell links apart.
+  bool (*IsUnlinkedFile)(const char* path);
 
   // --- a step's notice: a modeless message page (template INSTALLFILES,
   // Back/Next and Cancel) with a text, shown while a step works without
@@ -265,6 +264,17 @@ struct Platform {
   // Services what was queued for the page meanwhile, then closes it: 124 when
   // the user confirmed "Terminate installation?" on it, else 0.
   int (*NoticeEnd)();
+
+  // --- rollback: an earlier file is kept under a new name while the run
+  // replaces or removes it. Moves the file at from to the name to, on the
+  // same volume, never replacing anything there; refuses a
+  // read-only file, as the installer stops at one. False on failure, and
+  // from then stays where it is.
+  bool (*MoveAside)(const char* from, const char* to);
+  // Hands what a file's writes left in the process's own buffers to the
+  // system, so that a process killed later loses none of it. Null where
+  // writes are not buffered.
+  bool (*FlushFile)(PlatformFile* file);
 };
 
 enum : uint32_t { kRegistryText = 1, kRegistryDword = 4 };

@@ -2,6 +2,7 @@
 // '\' becomes '/' before the system sees the path. Attribute words are made
 // from the file's type and owner-write bit, as Windows would report them.
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,14 +155,33 @@ bool RemoveFile(const char* path) {
   return unlink(HostPath(path).c_str()) == 0;
 }
 
-bool RemoveUnlinkedFile(const char* path) {
+bool IsUnlinkedFile(const char* path) {
   struct stat info;
-  if (lstat(HostPath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    errno = ELOOP;
+  return lstat(HostPath(path).c_str(), &info) == 0 && !S_ISLNK(info.st_mode);
+}
+
+bool MoveAside(const char* from, const char* to) {
+  const std::string source = HostPath(from);
+  const std::string target = HostPath(to);
+  struct stat info;
+  if (lstat(source.c_str(), &info) != 0) return false;
+  if (S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR)) {
+    errno = EACCES;
     return false;
   }
-  return RemoveFile(path);
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a second name, which fails where one
+  // stands, then the first name goes.
+  if (link(source.c_str(), target.c_str()) != 0) return false;
+  if (unlink(source.c_str()) == 0) return true;
+  const int error = errno;
+  unlink(target.c_str());
+  errno = error;
+  return false;
 }
+
+bool FlushFile(PlatformFile* file) { return std::fflush(AsStream(file)) == 0; }
 
 PlatformFile* OpenAppend(const char* path) {
   return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "ab"));
@@ -313,9 +333,11 @@ const Platform kPosixPlatform = {
     .TickCount = TickCount,
     .SetOpenFileTimes = SetOpenFileTimes,
     .SetOpenFileReadOnly = SetOpenFileReadOnly,
-    .RemoveUnlinkedFile = RemoveUnlinkedFile,
+    .IsUnlinkedFile = IsUnlinkedFile,
     .NoticeBegin = nullptr,
     .NoticeEnd = nullptr,
+    .MoveAside = MoveAside,
+    .FlushFile = FlushFile,
 };
 
 }  // namespace

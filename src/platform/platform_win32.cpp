@@ -180,10 +180,22 @@ bool FinalPath(const char* path, char* buffer, DWORD capacity, bool* available) 
   return length > 0 && length < capacity;
 }
 
+// True, with the last error set, when path is a read-only file: the
+// installer stops at one on every system.
+bool RefuseReadOnlyFile(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  SetLastError(ERROR_ACCESS_DENIED);
+  return true;
+}
+
 // A link is known by its attribute; where a system lists a link to a file as
 // a plain file, by its final path, which must lie in the final path of the
 // folder it was listed in.
-bool RemoveUnlinkedFile(const char* path) {
+bool IsUnlinkedFile(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
   const char* name = path;
@@ -215,7 +227,15 @@ bool RemoveUnlinkedFile(const char* path) {
   } else if (available) {
     return false;
   }
-  return DeleteFileA(path) != 0;
+  return true;
+}
+
+// MoveFile never replaces what stands at the new name, on every release.
+// Windows moves a read-only file where Wine does too; the installer's rule
+// is kept here, as in MoveReplacing.
+bool MoveAside(const char* from, const char* to) {
+  if (RefuseReadOnlyFile(from)) return false;
+  return MoveFileA(from, to) != 0;
 }
 
 unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
@@ -223,12 +243,7 @@ unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
 bool MoveReplacing(const char* from, const char* to) {
   // Windows' MoveFileEx refuses to replace a read-only file, Wine's does
   // not: the rule is kept here so that the installer stops at one anywhere.
-  const DWORD attributes = GetFileAttributesA(to);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
+  if (RefuseReadOnlyFile(to)) return false;
   if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
   // Windows 9x has the name but not the call: delete, then move. A read-only
   // target is not deleted, as MoveFileEx would not replace it.
@@ -316,10 +331,12 @@ const Platform kWin32Platform = {
     .TickCount = TickCount,
     .SetOpenFileTimes = SetOpenFileTimes,
     .SetOpenFileReadOnly = SetOpenFileReadOnly,
-    .RemoveUnlinkedFile = RemoveUnlinkedFile,
+    .IsUnlinkedFile = IsUnlinkedFile,
     // a step's notice: bound by the shell for stubs with the optional steps
     .NoticeBegin = nullptr,
     .NoticeEnd = nullptr,
+    .MoveAside = MoveAside,
+    .FlushFile = nullptr,  // WriteFile hands every byte to the system
 };
 
 }  // namespace

@@ -115,7 +115,7 @@ bool IsPlainFile(const char* path) {
   return (attributes & ~allowed) == 0;
 }
 
-bool MakeDirectoryPath(char* path, size_t* firstMade) {
+bool MakeDirectoryPath(char* path, void (*beforeMaking)(const char* folder)) {
   if (path == nullptr || path[0] == '\0') return true;
   PathParts parts;
   SplitPath(path, &parts);
@@ -131,8 +131,8 @@ bool MakeDirectoryPath(char* path, size_t* firstMade) {
     int32_t attributes = GetPathAttributes(path);
     bool ok = true;
     if (attributes == -1) {
+      if (beforeMaking != nullptr) beforeMaking(path);
       ok = Sys().MakeFolder(path);
-      if (ok && firstMade != nullptr && *firstMade == 0) *firstMade = static_cast<size_t>(cursor - path);
     } else if (!(attributes & kAttrDirectory)) {
       ok = false;  // a file stands in the way; the last-error value is left alone
     }

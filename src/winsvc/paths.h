@@ -50,9 +50,9 @@ bool IsPlainFile(const char* path);
 // first failure and answers false (the failed creation's last-error value
 // stays in place; a component that exists as a file leaves it untouched).
 // Empty paths and bare drives ("C:") succeed at once. The text is written
-// while the call works and restored on every way out. When firstMade is given
-// and holds 0, the length of the first (shallowest) folder made goes there.
-bool MakeDirectoryPath(char* path, size_t* firstMade = nullptr);
+// while the call works and restored on every way out. beforeMaking, when
+// given, is told of each folder just before it is made.
+bool MakeDirectoryPath(char* path, void (*beforeMaking)(const char* folder) = nullptr);
 
 // Every '\' and '/' of text becomes c; null does nothing.
 void ReplaceSeparators(char* text, char c);

@@ -221,6 +221,46 @@ check_record() { # SDK_FOLDER RUNS
 }
 
 
+# An earlier installation for a rollback to restore: in the SDK folder a
+# file the sample replaces, one the purge takes (a name of the sample's in
+# another folder), a file of the user's and install.ini; in the DLL folder
+# an older kestownt.dll.
+plant_earlier_installation() { # SDK_FOLDER DLL_FOLDER
+  local sdk
+  sdk=$(host_path "$1")
+  mkdir -p "$sdk/old" || return 1
+  printf 'an earlier release\r\n' >"$sdk/KESTORLS.TXT"
+  printf 'an older style sheet\r\n' >"$sdk/old/kesto.css"
+  printf 'the user'"'"'s own\r\n' >"$sdk/notes.txt"
+  printf 'desktop.program.group=DRAV Imaging\r\n' >"$sdk/install.ini"
+  printf 'an older library\r\n' >"$(host_path "$2")/kestownt.dll"
+  touch -d @1500000000 "$sdk/KESTORLS.TXT" "$sdk/old/kesto.css" "$sdk/notes.txt" "$sdk/install.ini" \
+    "$(host_path "$2")/kestownt.dll"
+  list_earlier "$sdk" >"$E2E_DIR/earlier.list"
+}
+
+# Files with size and time, and folders (whose times change with them).
+list_earlier() { # HOST_DIR
+  (cd "$1" && find . \( -type f -printf '%P %s %T@\n' \) -o \( -type d -printf '%P/\n' \) | LC_ALL=C sort)
+}
+
+# Only what plant_earlier_installation made, as it made it.
+check_earlier_installation() { # SDK_FOLDER DLL_FOLDER
+  local sdk got
+  sdk=$(host_path "$1")
+  got=$(list_earlier "$sdk" 2>&1)
+  if [ "$got" != "$(cat "$E2E_DIR/earlier.list")" ]; then
+    diff "$E2E_DIR/earlier.list" <(printf '%s\n' "$got") | head -20 >&2
+    e2e_fail "the SDK folder is not as it was before the installation (< before, > after)"
+    return 1
+  fi
+  [ "$(cat "$sdk/KESTORLS.TXT")" = $'an earlier release\r' ] && [ "$(cat "$sdk/old/kesto.css")" = $'an older style sheet\r' ] ||
+    { e2e_fail "an earlier file was not put back"; return 1; }
+  [ "$(cat "$(host_path "$2")/kestownt.dll")" = $'an older library\r' ] ||
+    { e2e_fail "the earlier DLL was not put back"; return 1; }
+  check_no_group
+}
+
 check_nothing_installed() {
   [ ! -e "$(host_path "$(default_sdk_folder)")" ] || { e2e_fail "the SDK folder was made"; return 1; }
   check_dll_absent "$(default_dll_folder)" || return 1
@@ -466,15 +506,16 @@ case_cancel_page() {
 }
 
 # Cancel while the files are written: No lets the extraction go on, Yes ends
-# the installer at once (exit code: cancelled while writing): no program
-# group, no install record.
+# the installer at once (exit code: cancelled while writing) and rolls the
+# installation back: an earlier installation's files are as they were, no
+# program group, no new file or folder, no saved copy or journal.
 # The robot that presses Cancel is already waiting when Next starts the
 # extraction, and the second Cancel follows the No within one robot run.
 case_cancel_extraction() {
   local sdk dll out box
   sdk=$(default_sdk_folder) dll=$(default_dll_folder)
-  sample_reset && sample_start || return 1
-  run_default_pages "$sdk" "$dll" || return 1
+  sample_reset && plant_earlier_installation "$sdk" "$dll" && sample_start || return 1
+  run_default_pages "$sdk" "$dll" existing || return 1
   out=$(e2e_robot click --hwnd "$PAGE_HWND" --id 103 \
     --then click --template INSTALLFILES --has-id 104 --id 2 --timeout 30000)
   printf '%s\n' "$out" | sed 's/^/robot: /' >&2
@@ -497,7 +538,7 @@ case_cancel_extraction() {
   answer_terminate terminate-yes Yes || return 1
   expect_exit cancelled-while-writing 60 || return 1
   check_no_group || return 1
-  [ ! -e "$(host_path "$sdk")/install.ini" ] || { e2e_fail "an install record was written"; return 1; }
+  check_earlier_installation "$sdk" "$dll"
 }
 
 # An installation folder that exists already: the warning names it; Back

@@ -232,6 +232,13 @@ bool MoveReplacing(const char* from, const char* to) {
   g_existing.insert(to);
   return true;
 }
+bool MoveAside(const char* from, const char* to) {
+  CheckInside(from);
+  CheckInside(to);
+  if (!g_existing.erase(from) || g_existing.count(to)) return false;
+  g_existing.insert(to);
+  return true;
+}
 
 inst::Platform MakeTable() {
   inst::Platform table = *inst::PosixPlatform();
@@ -270,6 +277,9 @@ inst::Platform MakeTable() {
   table.SetOpenFileTimes = SetOpenFileTimes;
   table.SetOpenFileReadOnly = SetOpenFileReadOnly;
   table.MoveReplacing = MoveReplacing;
+  table.MoveAside = MoveAside;
+  table.FlushFile = nullptr;
+  table.IsUnlinkedFile = nullptr;
   return table;
 }
 

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
+#include "engine/rollback.h"
 #include "winsvc/paths.h"
 
 bool WindowsPathLess::operator()(const std::string& a, const std::string& b) const {
@@ -173,14 +176,24 @@ inst::PlatformFile* CreateForWrite(const char* path) {
   return file;
 }
 
+// The rollback journal's own writes are not the files' bytes a fault is set for.
+std::set<inst::PlatformFile*> g_journals;
+
+bool IsJournalPath(const std::string& path) {
+  const size_t name = path.find_last_of("/\\");
+  return path.compare(name == std::string::npos ? 0 : name + 1, std::string::npos, inst::kJournalName) == 0;
+}
+
 inst::PlatformFile* CreateNew(const char* path) {
   inst::PlatformFile* file = inst::PosixPlatform()->CreateNew(path);
+  if (file != nullptr && IsJournalPath(path)) g_journals.insert(file);
   if (file != nullptr) FakePlatform::Current().createdFiles.push_back(path);
   return file;
 }
 
 size_t Write(inst::PlatformFile* file, const void* buffer, size_t bytes) {
   FakePlatform& fake = FakePlatform::Current();
+  if (g_journals.count(file)) return inst::PosixPlatform()->Write(file, buffer, bytes);
   size_t allowed = bytes;
   if (fake.writeLimit >= 0) {
     const int64_t left = fake.writeLimit - fake.bytesWritten;
@@ -192,6 +205,7 @@ size_t Write(inst::PlatformFile* file, const void* buffer, size_t bytes) {
 }
 
 bool Close(inst::PlatformFile* file) {
+  if (g_journals.erase(file)) return inst::PosixPlatform()->Close(file);
   const bool closed = inst::PosixPlatform()->Close(file);
   return closed && !FakePlatform::Current().closeFails;
 }

@@ -124,6 +124,7 @@ class FakePlatform {
   // accepts writeLimit bytes in all, over every file, then comes up short
   // (-1: no limit); Close reports lost bytes for every file written to once
   // closeFails is set. Both count what reached the files in bytesWritten.
+  // The rollback journal (engine/rollback.h) is written and closed as it is.
   int64_t writeLimit = -1;
   bool closeFails = false;
   int64_t bytesWritten = 0;

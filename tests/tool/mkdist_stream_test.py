@@ -231,7 +231,8 @@ def case_root_destination(tmp):
 
 def case_full_disk(tmp):
     """A small tmpfs fills up during the extraction: "Can't write file
-    (err=6).", exit 1, no partial file under any name, earlier files whole."""
+    (err=6).", exit 1, and the folder is as it was: the files written before
+    the disk filled are gone again, with every work file and the journal."""
     folders = make_tree(tmp)
     out = os.path.join(tmp, "setup.exe")
     build(tmp, out, folders)
@@ -244,12 +245,7 @@ def case_full_disk(tmp):
     try:
         _, err = run("extract", out, "--folder", f"0={disk}", expect=1)
         check("Can't write file (err=6)." in err, err)
-        source = tree_state(folders[0])
-        written = tree_state(disk)
-        check(written, "nothing was written before the disk filled")
-        for name, state in written.items():
-            check(not name.endswith(".~in"), f"work file left: {name}")
-            check(name in source and state[0] == source[name][0], f"partial or foreign file: {name}")
+        check(os.listdir(disk) == [], f"left after the rollback: {os.listdir(disk)}")
     finally:
         subprocess.run(["umount", disk])
 

@@ -214,17 +214,15 @@ TEST_F(Extraction, NothingToExtract) {
 }
 
 // Each failure of the record table, with the entry at fault after a good one:
-// the good file stays, the bad entry writes nothing.
-TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
+// the report, and the destination as it was before the run (the good file and
+// the folders made for either entry gone, the journal gone).
+TEST_F(Extraction, EveryFailureReportsItsTextAndLeavesTheDestinationAsItWas) {
   static int wholeWritesLeft = -1;
   struct Row {
     const char* what;
     std::string expected;
     std::function<void(fixture::Distribution&, Extraction&)> damage;
     inst::ExtractOptions options = kPlain;
-    bool goodWritten = true;
-    bool badWritten = false;
-    bool subFolderBefore = false;  // the bad entry's folder exists before the run
   };
   auto bad = [](fixture::Distribution& d) -> size_t { return d.recordAt[1]; };
   const auto fakeWrite = fake.table.Write;
@@ -258,14 +256,17 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
          Bytes raw = RawEntry(record, Bytes(32, 0xFF));  // declares 31 code lengths of 19
          d.payload.insert(d.payload.end(), raw.begin(), raw.end());
        }},
+      // The journal takes two blocks first, as the run makes the SDK folder.
+      {"no memory for the journal", Fatal("Memory allocation error (err=5)."),
+       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 1; }},
       {"no memory for the checksum table", Fatal("Insufficient memory (err=3)."),
-       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 0; }, kPlain, false},
+       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 2; }},
       {"no memory for the content buffers", Fatal("Memory allocation error (err=3)."),
        // the table, then the first of the two buffers made before any entry
-       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 1; }, kPlain, false},
+       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 3; }},
       {"no memory for the decoder", Fatal("Decompression error (err=1)."),
        // the table and the two buffers; the good entry is stored
-       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 3; }},
+       [](fixture::Distribution&, Extraction& t) { t.fake.allocationsLeft = 5; }},
       {"decoding fails and the packed checksum is wrong too", Fatal("Corrupted installation file(s) (err=4)."),
        [&](fixture::Distribution& d, Extraction&) {
          inst::EntryRecord record{};
@@ -319,7 +320,7 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
          fs::remove_all(t.dest / "sdk");
          t.fake.allocationsLeft = used - 2;
        },
-       {true, false, 0, false, false}, true, true},
+       {true, false, 0, false, false}},
       {"folder cannot be created", Fatal("Can't create directory (err=4)."),
        // A stale error code is cleared first: a file in the way sets none.
        [](fixture::Distribution&, Extraction& t) {
@@ -337,8 +338,7 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
          };
        }},
       {"file cannot be created", Fatal("Can't create file (err=5)."),
-       [](fixture::Distribution&, Extraction& t) { fs::create_directories(t.dest / "sdk/sub/bad.bin"); }, kPlain,
-       true, false, true},
+       [](fixture::Distribution&, Extraction& t) { fs::create_directories(t.dest / "sdk/sub/bad.bin"); }},
       {"short write", Fatal("Can't write file (err=6)."),
        [](fixture::Distribution&, Extraction& t) {
          wholeWritesLeft = 1;
@@ -348,7 +348,7 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
          };
        }},
       {"close loses bytes", Fatal("Can't write file (err=6)."),
-       [](fixture::Distribution&, Extraction& t) { t.fake.closeFails = true; }, kPlain, false},
+       [](fixture::Distribution&, Extraction& t) { t.fake.closeFails = true; }},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -365,22 +365,17 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndWritesNothingForTheBadEntry) {
     fixture::Distribution d = fixture::Build({{"good.txt", Text("good")}, {"sub\\bad.bin", Contents(9000), 1}});
     row.damage(d, *this);
     Load(d);
+    const std::vector<std::string> before = Tree();
     EXPECT_EQ(Run(row.options), row.expected);
-    EXPECT_EQ(fs::exists(dest / "sdk/good.txt"), row.goodWritten);
-    EXPECT_EQ(fs::exists(dest / "sdk/sub/bad.bin") && fs::is_regular_file(dest / "sdk/sub/bad.bin"),
-              row.badWritten);
-    EXPECT_FALSE(fs::exists(dest / "sdk/bad.bin"));
-    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
-    // A folder made for the bad entry alone goes with it.
-    EXPECT_EQ(fs::is_directory(dest / "sdk/sub"), row.badWritten || row.subFolderBefore);
+    EXPECT_EQ(Tree(), before);
   }
   fake.table.Write = fakeWrite;
   fake.table.MakeFolder = inst::PosixPlatform()->MakeFolder;
 }
 
-TEST_F(Extraction, AFailedEntryTakesOnlyTheFoldersMadeForIt) {
-  // The bad entry needs x\y\z; the good one before it made sdk. Of x, y and
-  // z only those the bad entry made go; an x that was there before stays.
+TEST_F(Extraction, AFailedRunTakesOnlyTheFoldersItMade) {
+  // The bad entry needs x\y\z; the good one before it made sdk. Of sdk, x,
+  // y and z only those the run made go; an x that was there before stays.
   for (bool xBefore : {false, true}) {
     SCOPED_TRACE(xBefore ? "x there before" : "x made for the entry");
     fs::remove_all(dest / "sdk");
@@ -390,8 +385,7 @@ TEST_F(Extraction, AFailedEntryTakesOnlyTheFoldersMadeForIt) {
     fixture::Reseal(d.payload, d.recordAt[1]);
     Load(d);
     EXPECT_EQ(Run(), Fatal("Corrupted installation file(s) (err=5)."));
-    std::vector<std::string> want = {"sdk/", "sdk/good.txt"};
-    if (xBefore) want.push_back("sdk/x/");
+    const std::vector<std::string> want = xBefore ? std::vector<std::string>{"sdk/", "sdk/x/"} : std::vector<std::string>{};
     EXPECT_EQ(Tree(), want);
   }
 }
@@ -894,8 +888,8 @@ TEST_F(Extraction, ForeignDriverFolderRule) {
 }
 
 // A disk that fills up at any byte of a file, or a file whose close loses what
-// was buffered: the fault is reported, the file is not there under its name
-// (nor its work file), and what was written before it stays.
+// was buffered: the fault is reported, and the file written before it, the
+// work file and the folders are gone.
 TEST_F(Extraction, WriteFaultsAtAnyByteLeaveNoFileBehind) {
   const Bytes big = Contents(150000, 7);
   const auto fakeClose = fake.table.Close;
@@ -924,9 +918,7 @@ TEST_F(Extraction, WriteFaultsAtAnyByteLeaveNoFileBehind) {
         inst::SetPlatform(&fake.table);
       }
       EXPECT_EQ(Run(), Fatal("Can't write file (err=6)."));
-      EXPECT_EQ(Read("sdk/good.txt"), "good");
-      EXPECT_FALSE(fs::exists(dest / "sdk/lib/big.bin"));
-      EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+      EXPECT_EQ(Tree(), std::vector<std::string>{});
       fake.writeLimit = -1;
       fake.table.Close = fakeClose;
     }

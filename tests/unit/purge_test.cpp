@@ -183,7 +183,9 @@ TEST_F(Purge, OneListingPerFolderAndWrittenFilesStay) {
   inst::NotePurgeWritten((top + "\\NEW\\X.DLL").c_str());  // another spelling of the same path
   dir.Write("new/x.dll", "written by this run");
   for (const char* name : {"x.dll", "y.dll", "z.dll"}) inst::PurgeNamedFiles(0, top.c_str(), name);
-  EXPECT_EQ(Tree(), (std::vector<std::string>{"deep/", "deep/er/", "new/", "new/x.dll", "old/"}));
+  // Purged files wait in saved copies for the end of the run (engine/rollback.h).
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"deep/", "deep/er/", "new/", "new/x.dll", "old/", "old/x.dll.~sv",
+                                              "old/y.dll.~sv"}));
   EXPECT_EQ(listings, 5);  // the top, old, new, deep and deep/er, once each
 }
 

@@ -14,6 +14,7 @@
 #include "engine/extract.h"
 #include "format/header.h"
 #include "engine/payload_reader.h"
+#include "engine/rollback.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "installer_entries.h"
@@ -175,6 +176,11 @@ inst::PlatformFile* SafeCreateForWrite(const char* engine) {
   if (!FoldersAreReal(path.c_str())) return LinkRefused(), nullptr;
   return g_base->CreateForWrite(path.c_str());
 }
+bool IsJournal(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, inst::kJournalName) == 0;
+}
+
 // The engine creates new files only as work files, renamed over their
 // target when whole: an interrupted extraction removes the one it holds.
 inst::PlatformFile* SafeCreateNew(const char* engine) {
@@ -187,10 +193,32 @@ inst::PlatformFile* SafeCreateNew(const char* engine) {
   pthread_sigmask(SIG_BLOCK, &block, &old);
   inst::PlatformFile* file = g_base->CreateNew(path.c_str());
   const int error = errno;
-  if (file) TrackWorkFile(HostForm(path.c_str()));
+  // The journal outlives an interruption: the next extraction there rolls
+  // the interrupted one back.
+  if (file && !IsJournal(path)) TrackWorkFile(HostForm(path.c_str()));
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   errno = error;
   return file;
+}
+
+// A read-only file is moved aside all the same (the tool replaces such a
+// file); its saved copy keeps the bit.
+bool SafeMoveAside(const char* engineFrom, const char* engineTo) {
+  const std::string from = ToHost(engineFrom), to = ToHost(engineTo);
+  if (!FoldersAreReal(from.c_str())) return LinkRefused(), false;
+  if (g_base->MoveAside(from.c_str(), to.c_str())) return true;
+  const int32_t attributes = g_base->QueryAttributes(from.c_str());
+  if (attributes == -1 || (attributes & (inst::kAttrDirectory | inst::kAttrReadOnly)) != inst::kAttrReadOnly) {
+    return false;
+  }
+  const uint32_t writable = static_cast<uint32_t>(attributes) & ~uint32_t{inst::kAttrReadOnly};
+  if (!g_base->ChangeAttributes(from.c_str(), writable)) return false;
+  if (g_base->MoveAside(from.c_str(), to.c_str())) {
+    g_base->ChangeAttributes(to.c_str(), static_cast<uint32_t>(attributes));
+    return true;
+  }
+  g_base->ChangeAttributes(from.c_str(), static_cast<uint32_t>(attributes));
+  return false;
 }
 
 bool MoveTracked(const std::string& from, const std::string& to) {
@@ -282,6 +310,12 @@ bool DryClose(inst::PlatformFile* file) { return file == kSink || g_base->Close(
 bool DryReplaceFile(const char*, const char* to) {
   const std::string key = ModelKey(to);
   if (g_modelFolders.count(key)) return false;
+  g_modelFiles.insert(key);
+  return true;
+}
+bool DryMoveAside(const char* from, const char* to) {
+  const std::string key = ModelKey(to);
+  if (g_modelFiles.count(key) || g_modelFolders.count(key) || !g_modelFiles.erase(ModelKey(from))) return false;
   g_modelFiles.insert(key);
   return true;
 }
@@ -403,6 +437,8 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.Write = DryWrite;
     g_engineTable.Close = DryClose;
     g_engineTable.MoveReplacing = DryReplaceFile;
+    g_engineTable.MoveAside = DryMoveAside;
+    g_engineTable.FlushFile = nullptr;
     g_engineTable.GetWriteTime = DryGetWriteTime;
     g_engineTable.SetFileTimes = DrySetFileTimes;
     g_engineTable.SetOpenFileTimes = DrySetOpenFileTimes;
@@ -418,6 +454,7 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.CreateForWrite = SafeCreateForWrite;
     g_engineTable.CreateNew = SafeCreateNew;
     g_engineTable.MoveReplacing = SafeReplaceFile;
+    g_engineTable.MoveAside = SafeMoveAside;
     g_codePage = run.codePage;
     g_engineTable.QueryAttributes = HostQueryAttributes;
     g_engineTable.ChangeAttributes = HostChangeAttributes;

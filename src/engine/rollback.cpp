@@ -1,0 +1,492 @@
+#include "engine/rollback.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/path_text.h"
+#include "core/install_state.h"
+#include "core/reports.h"
+#include "platform/platform.h"
+#include "text/text.h"
+#include "winsvc/paths.h"
+
+namespace inst {
+
+const char kJournalName[] = "~setup.~jn";
+const char kSavedSuffix[] = ".~sv";
+
+namespace {
+
+// A record is a tag byte followed by its fields, each a path ending in a zero
+// byte. The journal file holds kMagic, then the records in the order made.
+enum : uint8_t {
+  kMadeFolder = 'D',     // path: made by this run
+  kSaved = 'S',          // path, saved copy: the file at path is (about to be) moved to the copy
+  kWork = 'W',           // work file, target (may be empty): created by this run
+  kDiscarded = 'X',      // the work file of the last kWork record goes without becoming its target
+  kRemovedFolder = 'R',  // path: an empty folder this run removed
+  kUndone = 'U',         // decimal index of a record already undone
+  kRemoveAtEnd = 'F',    // path: a folder to remove once the saved copies in it are deleted
+  kCommitted = 'C',      // the run finished: only the saved copies are left to delete
+  kVoid = 'V',           // in memory only: a record whose change did not happen (marked undone in the file)
+};
+constexpr char kMagic[] = "KESTO-SETUP-JOURNAL-1";  // with its zero byte
+constexpr char kOutOfMemory[] = "Memory allocation error (err=5).";
+
+int FieldCount(uint8_t tag) {
+  switch (tag) {
+    case kSaved:
+    case kWork:
+      return 2;
+    case kMadeFolder:
+    case kRemovedFolder:
+    case kRemoveAtEnd:
+    case kUndone:
+      return 1;
+    case kDiscarded:
+    case kCommitted:
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+// Records in memory, with the offset of each so they can be undone newest
+// first without a further allocation.
+struct Records {
+  uint8_t* bytes = nullptr;
+  uint32_t used = 0;
+  uint32_t capacity = 0;
+  uint32_t* at = nullptr;  // offset of each record
+  uint32_t count = 0;
+  uint32_t atCapacity = 0;
+};
+
+void Release(Records* records) {
+  std::free(records->bytes);
+  std::free(records->at);
+  *records = Records{};
+}
+
+// Grows a block to hold needed elements; false when memory ran out.
+template <typename T>
+bool Grow(T** block, uint32_t* capacity, uint32_t needed) {
+  if (needed <= *capacity) return true;
+  uint32_t grown = *capacity == 0 ? 1024 : *capacity;
+  while (grown < needed) grown *= 2;
+  T* larger = static_cast<T*>(Sys().Allocate(sizeof(T) * grown));
+  if (larger == nullptr) return false;
+  if (*block != nullptr) std::memcpy(larger, *block, sizeof(T) * *capacity);
+  std::free(*block);
+  *block = larger;
+  *capacity = grown;
+  return true;
+}
+
+bool Add(Records* records, const uint8_t* record, uint32_t length) {
+  if (!Grow(&records->bytes, &records->capacity, records->used + length) ||
+      !Grow(&records->at, &records->atCapacity, records->count + 1)) {
+    return false;
+  }
+  std::memcpy(records->bytes + records->used, record, length);
+  records->at[records->count++] = records->used;
+  records->used += length;
+  return true;
+}
+
+// The whole records in bytes; a record cut short (a process killed while it
+// was written) and whatever follows it are left out.
+bool Parse(const uint8_t* bytes, uint32_t length, Records* records) {
+  uint32_t at = 0;
+  while (at < length) {
+    const int fields = FieldCount(bytes[at]);
+    if (fields < 0) break;
+    uint32_t end = at + 1;
+    for (int f = 0; f < fields; ++f) {
+      const void* zero = std::memchr(bytes + end, '\0', length - end);
+      if (zero == nullptr) return true;
+      end = static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes) + 1;
+    }
+    if (!Add(records, bytes + at, end - at)) return false;
+    at = end;
+  }
+  return true;
+}
+
+uint8_t Tag(const Records& records, uint32_t i) { return records.bytes[records.at[i]]; }
+
+// Field f (from 0) of record i.
+const char* Field(const Records& records, uint32_t i, int f) {
+  const char* field = reinterpret_cast<const char*>(records.bytes + records.at[i] + 1);
+  while (f-- > 0) field += std::strlen(field) + 1;
+  return field;
+}
+
+bool Exists(const char* path) { return path[0] != '\0' && Sys().QueryAttributes(path) != -1; }
+
+// Removes a file this run made, or a saved copy, read-only or not.
+bool RemoveOwnFile(const char* path) {
+  if (Sys().RemoveFile(path)) return true;
+  const int32_t attributes = Sys().QueryAttributes(path);
+  if (attributes == -1) return true;
+  if ((attributes & kAttrDirectory) != 0) return false;
+  Sys().ChangeAttributes(path, static_cast<uint32_t>(attributes) & ~uint32_t{kAttrReadOnly});
+  return Sys().RemoveFile(path);
+}
+
+// ------------------------------------------------------------ the journal file
+
+// One journal: the records and the file they are written to (null when
+// there is none, or once a write to it failed: the records in memory go on).
+struct Journal {
+  Records records;
+  PlatformFile* file = nullptr;
+  char path[kPathBufferSize] = "";  // "" when no file was made
+  uint32_t ownFolders = 0;          // the first records: folders made for the journal file itself
+  bool active = false;
+};
+
+Journal g_journal;
+
+void WriteThrough(PlatformFile** file, const void* bytes, size_t length) {
+  if (*file == nullptr) return;
+  const bool written = Sys().Write(*file, bytes, length) == length &&
+                       (Sys().FlushFile == nullptr || Sys().FlushFile(*file));
+  if (!written) {
+    Sys().Close(*file);
+    *file = nullptr;
+  }
+}
+
+void Note(uint8_t tag, const char* first = nullptr, const char* second = nullptr) {
+  if (!g_journal.active) return;
+  uint8_t record[1 + 2 * kPathBufferSize];
+  uint32_t length = 0;
+  record[length++] = tag;
+  for (const char* field : {first, second}) {
+    if (field == nullptr) break;
+    const size_t size = std::strlen(field) + 1;
+    if (size > kPathBufferSize) return;  // never for the installer's paths
+    std::memcpy(record + length, field, size);
+    length += static_cast<uint32_t>(size);
+  }
+  if (!Add(&g_journal.records, record, length)) FatalError(kOutOfMemory);
+  WriteThrough(&g_journal.file, record, length);
+}
+
+// The kUndone record for record index.
+struct UndoneMark {
+  char bytes[16];
+  uint32_t length;
+};
+UndoneMark MarkFor(uint32_t index) {
+  UndoneMark mark{};
+  mark.bytes[mark.length++] = static_cast<char>(kUndone);
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + index % 10);
+    index /= 10;
+  } while (index != 0);
+  while (n > 0) mark.bytes[mark.length++] = digits[--n];
+  mark.bytes[mark.length++] = '\0';
+  return mark;
+}
+
+// Marks record index as undone in file (which may be null).
+void MarkUndone(PlatformFile** file, uint32_t index) {
+  const UndoneMark mark = MarkFor(index);
+  WriteThrough(file, mark.bytes, mark.length);
+}
+
+// ------------------------------------------------------------ settling
+
+// The saved copies that could not be moved back, named in one message.
+struct Unrestored {
+  char text[kShowMessageSize];
+  int count;
+};
+
+void NameUnrestored(Unrestored* unrestored, const char* saved, const char* original) {
+  if (unrestored->count++ == 0) {
+    unrestored->text[0] = '\0';
+    AppendBounded(unrestored->text, "These files could not be put back as they were; their earlier contents are kept as:\n",
+                  sizeof unrestored->text);
+  }
+  AppendBounded(unrestored->text, "\n", sizeof unrestored->text);
+  AppendBounded(unrestored->text, saved, sizeof unrestored->text);
+  AppendBounded(unrestored->text, "  (", sizeof unrestored->text);
+  AppendBounded(unrestored->text, original, sizeof unrestored->text);
+  AppendBounded(unrestored->text, ")", sizeof unrestored->text);
+}
+
+// Undoes one record; true when nothing of it is left to undo.
+bool UndoRecord(const Records& records, uint32_t i, bool discarded, Unrestored* unrestored) {
+  const char* first = Field(records, i, 0);
+  switch (Tag(records, i)) {
+    case kWork: {
+      if (Exists(first)) return RemoveOwnFile(first);
+      // Gone and not discarded: it became the target.
+      const char* target = Field(records, i, 1);
+      return discarded || !Exists(target) || RemoveOwnFile(target);
+    }
+    case kSaved: {
+      const char* saved = Field(records, i, 1);
+      if (!Exists(saved)) return true;  // never moved, or moved back already
+      if (Sys().MoveReplacing(saved, first)) return true;
+      NameUnrestored(unrestored, saved, first);
+      return false;
+    }
+    case kMadeFolder:
+      return Sys().RemoveFolder(first) || !Exists(first);
+    case kRemovedFolder:
+      return Sys().MakeFolder(first) || Exists(first);
+    default:
+      return true;
+  }
+}
+
+// Settles records: undoes them newest first, or, once the run that made them
+// had finished, deletes their saved copies. Marks what it undid in *file.
+// False when something is left (named in unrestored, or a copy that could
+// not be deleted).
+bool IsCommitted(const Records& records) {
+  for (uint32_t i = 0; i < records.count; ++i) {
+    if (Tag(records, i) == kCommitted) return true;
+  }
+  return false;
+}
+
+bool Settle(const Records& records, const bool* undone, PlatformFile** file, Unrestored* unrestored) {
+  bool settled = true;
+  if (IsCommitted(records)) {
+    for (uint32_t i = 0; i < records.count; ++i) {
+      if (Tag(records, i) != kSaved || (undone != nullptr && undone[i])) continue;
+      if (!RemoveOwnFile(Field(records, i, 1))) settled = false;
+    }
+    for (uint32_t i = 0; i < records.count; ++i) {
+      if (Tag(records, i) == kRemoveAtEnd) Sys().RemoveFolder(Field(records, i, 0));
+    }
+    return settled;
+  }
+  bool discarded = false;
+  for (uint32_t i = records.count; i-- > 0;) {
+    const uint8_t tag = Tag(records, i);
+    if (tag == kDiscarded) {
+      discarded = true;
+      continue;
+    }
+    const bool skip = undone != nullptr && undone[i];
+    if (!skip) {
+      if (UndoRecord(records, i, discarded, unrestored)) {
+        if (FieldCount(tag) > 0 && tag != kUndone) MarkUndone(file, i);
+      } else if (tag != kMadeFolder) {
+        settled = false;  // a folder that still holds something stays, as it may
+      }
+    }
+    if (tag == kWork) discarded = false;
+  }
+  return settled;
+}
+
+// The folders the records made, newest first, once more: those that held the
+// journal file itself are empty only now.
+void RemoveMadeFolders(const Records& records, uint32_t count) {
+  for (uint32_t i = count; i-- > 0;) {
+    if (Tag(records, i) == kMadeFolder) Sys().RemoveFolder(Field(records, i, 0));
+  }
+}
+
+void ShowUnrestored(const Unrestored& unrestored) {
+  if (unrestored.count == 0) return;
+  Sys().ShowMessageBox(g_install.MainWindow, unrestored.text, kCaption, kMbOk | kMbIconExclamation | kMbSystemModal);
+}
+
+// ------------------------------------------------------------ a killed run
+
+// Reads a whole file; null when it cannot be read. Out of memory ends the
+// installation (nothing has been changed yet).
+uint8_t* ReadWhole(const char* path, uint32_t* length) {
+  PlatformFile* file = Sys().OpenRead(path);
+  if (file == nullptr) return nullptr;
+  uint8_t* bytes = nullptr;
+  uint32_t capacity = 0;
+  *length = 0;
+  for (;;) {
+    if (!Grow(&bytes, &capacity, *length + 4096)) {
+      Sys().Close(file);
+      std::free(bytes);
+      FatalError(kOutOfMemory);
+    }
+    const size_t got = Sys().Read(file, bytes + *length, capacity - *length);
+    *length += static_cast<uint32_t>(got);
+    if (got == 0) break;
+  }
+  Sys().Close(file);
+  return bytes;
+}
+
+// Settles the journal a killed run left in folder, if there is one of ours.
+void RecoverFolder(const char* folder) {
+  char path[kPathBufferSize];
+  if (!JoinPath(folder, kJournalName, path)) return;
+  const int32_t attributes = Sys().QueryAttributes(path);
+  if (attributes == -1 || (attributes & kAttrDirectory) != 0) return;
+  uint32_t length = 0;
+  uint8_t* bytes = ReadWhole(path, &length);
+  if (bytes == nullptr) return;
+  if (length < sizeof kMagic) {
+    // Cut short before its first record: nothing to undo.
+    if (std::memcmp(bytes, kMagic, length) == 0) Sys().RemoveFile(path);
+    std::free(bytes);
+    return;
+  }
+  if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
+    std::free(bytes);  // not ours: left alone
+    return;
+  }
+  Records records;
+  const bool parsed = Parse(bytes + sizeof kMagic, length - sizeof kMagic, &records);
+  std::free(bytes);
+  bool* undone = records.count > 0 ? static_cast<bool*>(Sys().Allocate(records.count)) : nullptr;
+  if (!parsed || (records.count > 0 && undone == nullptr)) {
+    Release(&records);
+    FatalError(kOutOfMemory);
+  }
+  for (uint32_t i = 0; i < records.count; ++i) undone[i] = false;
+  for (uint32_t i = 0; i < records.count; ++i) {
+    if (Tag(records, i) != kUndone) continue;
+    const uint32_t index = static_cast<uint32_t>(std::strtoul(Field(records, i, 0), nullptr, 10));
+    if (index < records.count) undone[index] = true;
+  }
+  PlatformFile* marks = Sys().OpenAppend(path);
+  Unrestored unrestored{};
+  const bool settled = Settle(records, undone, &marks, &unrestored);
+  if (marks != nullptr) Sys().Close(marks);
+  if (settled && Sys().RemoveFile(path) && !IsCommitted(records)) RemoveMadeFolders(records, records.count);
+  ShowUnrestored(unrestored);
+  std::free(undone);
+  Release(&records);
+}
+
+void CloseJournalFile() {
+  if (g_journal.file != nullptr) Sys().Close(g_journal.file);
+  g_journal.file = nullptr;
+}
+
+void EndJournal() {
+  CloseJournalFile();
+  Release(&g_journal.records);
+  g_journal = Journal{};
+}
+
+}  // namespace
+
+bool IsRollbackName(const char* name) {
+  if (EqualIgnoringCase(name, kJournalName)) return true;
+  size_t length = std::strlen(name);
+  if (length > 0 && name[length - 1] >= '1' && name[length - 1] <= '9') --length;
+  constexpr size_t kSuffixLength = sizeof kSavedSuffix - 1;
+  if (length < kSuffixLength) return false;
+  for (size_t i = 0; i < kSuffixLength; ++i) {
+    if (UpperAscii(name[length - kSuffixLength + i]) != UpperAscii(kSavedSuffix[i])) return false;
+  }
+  return true;
+}
+
+void BeginJournal() {
+  EndJournal();
+  // Room for the first records, before anything is changed that they note.
+  if (!Grow(&g_journal.records.bytes, &g_journal.records.capacity, 1) ||
+      !Grow(&g_journal.records.at, &g_journal.records.atCapacity, 1)) {
+    FatalError(kOutOfMemory);
+  }
+  const char* journalFolder = nullptr;
+  for (int i = 0; i < kFolderCount; ++i) {
+    const char* folder = g_install.DestFolders[i];
+    if (g_install.ComponentSelected[i] == 0 || folder[0] == '\0') continue;
+    bool seen = false;
+    for (int j = 0; j < i && !seen; ++j) {
+      seen = g_install.ComponentSelected[j] != 0 && std::strcmp(g_install.DestFolders[j], folder) == 0;
+    }
+    if (!seen) RecoverFolder(folder);
+    if (journalFolder == nullptr) journalFolder = folder;
+  }
+  g_journal.active = true;
+  if (journalFolder == nullptr) return;
+  char folder[kPathBufferSize];
+  std::strcpy(folder, journalFolder);
+  const bool made = MakeDirectoryPath(folder, NoteFolderMaking);
+  if (made && JoinPath(folder, kJournalName, g_journal.path)) {
+    g_journal.file = Sys().CreateNew(g_journal.path);
+    if (g_journal.file == nullptr) g_journal.path[0] = '\0';
+    WriteThrough(&g_journal.file, kMagic, sizeof kMagic);
+    // The file could not note the folders made for it: they follow now.
+    const Records& records = g_journal.records;
+    WriteThrough(&g_journal.file, records.bytes, records.used);
+  }
+  g_journal.ownFolders = g_journal.records.count;
+}
+
+void NoteFolderMaking(const char* path) { Note(kMadeFolder, path); }
+
+bool SaveAside(const char* path) {
+  char saved[kPathBufferSize];
+  for (int attempt = 0; attempt < kSideNameTries; ++attempt) {
+    if (!SideName(path, kSavedSuffix, attempt, saved)) return false;
+    if (Sys().QueryAttributes(saved) != -1) continue;
+    // Noted first: a process killed during the move leaves a record that
+    // finds the file under one name or the other.
+    Note(kSaved, path, saved);
+    if (Sys().MoveAside(path, saved)) return true;
+    // Not moved: the record would find nothing to move back, or another's file.
+    VoidLastNote();
+    if (Sys().QueryAttributes(saved) == -1) return false;  // refused: a read-only file, or no such file
+  }
+  return false;
+}
+
+void NoteWorkFile(const char* work, const char* target) { Note(kWork, work, target); }
+
+void VoidLastNote() {
+  if (!g_journal.active || g_journal.records.count == 0) return;
+  Records& records = g_journal.records;
+  const uint32_t index = records.count - 1;
+  records.bytes[records.at[index]] = kVoid;
+  const UndoneMark mark = MarkFor(index);
+  if (!Add(&records, reinterpret_cast<const uint8_t*>(mark.bytes), mark.length)) FatalError(kOutOfMemory);
+  WriteThrough(&g_journal.file, mark.bytes, mark.length);
+}
+
+void NoteWorkDiscarded() { Note(kDiscarded); }
+
+void NoteFolderRemoving(const char* path) { Note(kRemovedFolder, path); }
+
+void NoteFolderToRemoveAtEnd(const char* path) { Note(kRemoveAtEnd, path); }
+
+void RollBack() {
+  if (!g_journal.active) return;
+  Unrestored unrestored{};
+  const bool settled = Settle(g_journal.records, nullptr, &g_journal.file, &unrestored);
+  CloseJournalFile();
+  if (settled && (g_journal.path[0] == '\0' || Sys().RemoveFile(g_journal.path))) {
+    RemoveMadeFolders(g_journal.records, g_journal.records.count);
+  }
+  ShowUnrestored(unrestored);
+  EndJournal();
+}
+
+void CommitJournal() {
+  if (!g_journal.active) return;
+  Note(kCommitted);
+  Unrestored unused{};
+  const bool settled = Settle(g_journal.records, nullptr, &g_journal.file, &unused);
+  CloseJournalFile();
+  if (settled && (g_journal.path[0] == '\0' || Sys().RemoveFile(g_journal.path))) {
+    RemoveMadeFolders(g_journal.records, g_journal.ownFolders);
+  }
+  EndJournal();
+}
+
+}  // namespace inst

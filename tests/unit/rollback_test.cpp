@@ -1,0 +1,301 @@
+// Rollback of an extraction that does not finish: a fault or a Cancel at any
+// point, or a process killed at any point and the next run after it, leave
+// the destination as it was; a finished run keeps its files and leaves no
+// saved copy or journal behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "format/entry.h"
+#include "engine/extract.h"
+#include "engine/payload_reader.h"
+#include "engine/rollback.h"
+#include "core/install_state.h"
+#include "core/reports.h"
+#include "platform/platform.h"
+#include "support/distribution_fixture.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+
+constexpr inst::ExtractOptions kPurging = {true, false, 1, false, false};
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Contents(size_t size, unsigned seed) {
+  Bytes bytes(size);
+  uint32_t x = seed;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes[i] = static_cast<uint8_t>((i % 64 < 40) ? "kesto rollback "[i % 15] : (x >> 24));
+  }
+  return bytes;
+}
+
+// Every file (with its contents, or their hash when long, and a mark when
+// read-only) and folder under a folder, by relative path.
+using State = std::map<std::string, std::string>;
+
+State StateOf(const fs::path& top) {
+  State state;
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = fs::relative(it->path(), top).generic_string();
+    if (it->is_directory()) {
+      state[name + "/"] = "";
+      continue;
+    }
+    std::string contents;
+    if (FILE* file = std::fopen(it->path().c_str(), "rb")) {
+      char buffer[4096];
+      size_t got;
+      while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+      std::fclose(file);
+    }
+    struct stat info;
+    stat(it->path().c_str(), &info);
+    state[name] = (contents.size() <= 40 ? contents : std::to_string(std::hash<std::string>{}(contents))) +
+                  ((info.st_mode & S_IWUSR) ? "" : " (read-only)");
+  }
+  return state;
+}
+
+// Counts calls of the seam members that change the file system; the test
+// decides what the call numbered `at` does.
+enum class Fault { kNone, kFail, kKill };
+int g_calls = 0;
+int g_at = -1;
+Fault g_fault = Fault::kNone;
+inst::Platform g_inner;  // the fake's table, under the counting one
+
+// True when this call is to fail; a kill ends the process here.
+bool Strike() {
+  if (g_calls++ != g_at) return false;
+  if (g_fault == Fault::kKill) raise(SIGKILL);
+  return g_fault == Fault::kFail;
+}
+
+class Rollback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_inner = fake.table;
+    counting = g_inner;
+    counting.Write = [](inst::PlatformFile* f, const void* b, size_t n) -> size_t {
+      return Strike() ? 0 : g_inner.Write(f, b, n);
+    };
+    counting.CreateNew = [](const char* p) { return Strike() ? nullptr : g_inner.CreateNew(p); };
+    counting.MoveReplacing = [](const char* a, const char* b) { return !Strike() && g_inner.MoveReplacing(a, b); };
+    counting.MoveAside = [](const char* a, const char* b) { return !Strike() && g_inner.MoveAside(a, b); };
+    counting.RemoveFile = [](const char* p) { return !Strike() && g_inner.RemoveFile(p); };
+    counting.RemoveFolder = [](const char* p) { return !Strike() && g_inner.RemoveFolder(p); };
+    counting.MakeFolder = [](const char* p) { return !Strike() && g_inner.MakeFolder(p); };
+    counting.PumpMessages = [] {
+      if (Strike() && g_fault == Fault::kFail) inst::CancelExit();
+    };
+    inst::SetPlatform(&counting);
+    g_calls = 0;
+    g_at = -1;
+    g_fault = Fault::kNone;
+
+    MakeBefore();
+    before = StateOf(dest.path());
+  }
+  // What the destination holds before: a file the run replaces, one the
+  // purge takes, one and an empty folder that delete entries take, and a
+  // read-only one of the user's that nothing touches.
+  void MakeBefore() const {
+    fs::remove_all(dest.path());
+    fs::create_directories(dest.path());
+    dest.Write("sdk/doc/kesto.htm", "old page");
+    dest.Write("sdk/old/kestownt.dll", "old library");
+    dest.Write("sdk/gone.txt", "deleted by the run");
+    fs::create_directories(dest.path() / "sdk/emptydir");
+    dest.Write("sdk/mine.txt", "the user's");
+    chmod((dest / "sdk/mine.txt").c_str(), 0444);
+  }
+  void TearDown() override {
+    if (inst::g_install.ProgramFile != nullptr) g_inner.Close(inst::g_install.ProgramFile);
+    inst::g_install.ProgramFile = nullptr;
+  }
+
+  fixture::Distribution Product(bool damaged) const {
+    fixture::Distribution d = fixture::Build({
+        {"doc\\kesto.htm", Text("new page")},
+        {"lib\\kestownt.dll", Contents(20000, 1), inst::kMethodPacked},
+        {"gone.txt", {}, inst::kMethodDelete},
+        {"emptydir", {}, inst::kMethodDelete},
+        {"new\\deeper\\a.txt", Text("a"), inst::kMethodStored, 0, 1700000000, 0x8124},  // read-only
+        {"kestownt.dll", Text("system copy"), inst::kMethodStored, 1},
+        {"last.bin", Contents(9000, 2), inst::kMethodPacked},
+    });
+    if (damaged) {
+      d.payload[d.recordAt[6] + inst::entry_offset::kContentCrc] ^= 1;
+      fixture::Reseal(d.payload, d.recordAt[6]);
+    }
+    return d;
+  }
+
+  // Runs an extraction of d: "" when it finished, else the last box's text.
+  std::string Run(const fixture::Distribution& d) {
+    inst::g_install = inst::InstallState{};
+    inst::ResetPayloadReader();
+    std::strcpy(inst::g_install.DestFolders[0], (dest / "sdk").c_str());
+    std::strcpy(inst::g_install.DestFolders[1], (dest / "dll").c_str());
+    inst::g_install.ComponentSelected[0] = 1;
+    inst::g_install.ComponentSelected[1] = 1;
+    inst::g_install.ExpressMode = 1;
+    inst::g_install.Header = d.header;
+    source.Write("setup.bin", d.payload);
+    if (inst::g_install.ProgramFile != nullptr) g_inner.Close(inst::g_install.ProgramFile);
+    inst::g_install.ProgramFile = g_inner.OpenRead((source / "setup.bin").c_str());
+    fake.shown.clear();
+    try {
+      inst::ExtractFiles(kPurging);
+      return "";
+    } catch (const ProcessEnded&) {
+      return fake.shown.empty() ? "(no box)" : fake.shown.back().text;
+    }
+  }
+
+  // The destination after the product installed in full.
+  State Installed() const {
+    State want = before;
+    want.erase("sdk/gone.txt");
+    want.erase("sdk/emptydir/");
+    want.erase("sdk/old/kestownt.dll");
+    want["sdk/doc/kesto.htm"] = "new page";
+    const Bytes library = Contents(20000, 1);
+    want["sdk/lib/"] = "";
+    want["sdk/lib/kestownt.dll"] = std::to_string(std::hash<std::string>{}(std::string(library.begin(), library.end())));
+    want["sdk/new/"] = "";
+    want["sdk/new/deeper/"] = "";
+    want["sdk/new/deeper/a.txt"] = "a (read-only)";
+    want["dll/"] = "";
+    want["dll/kestownt.dll"] = "system copy";
+    const Bytes last = Contents(9000, 2);
+    want["sdk/last.bin"] = std::to_string(std::hash<std::string>{}(std::string(last.begin(), last.end())));
+    return want;
+  }
+
+  FakePlatform fake;
+  inst::Platform counting;
+  TempDir dest;
+  TempDir source;
+  State before;
+};
+
+TEST_F(Rollback, AFinishedRunKeepsItsFilesAndLeavesNoSavedCopy) {
+  ASSERT_EQ(Run(Product(false)), "");
+  EXPECT_EQ(StateOf(dest.path()), Installed());
+}
+
+// A damaged entry, a Cancel at each pump, a failure of each write, move,
+// deletion or folder operation in turn (the journal's own writes included):
+// every way the run ends early restores the destination.
+TEST_F(Rollback, EveryEarlyEndRestoresTheDestination) {
+  EXPECT_EQ(Run(Product(true)), "Corrupted installation file(s) (err=5).\n\nInstallation terminated.");
+  EXPECT_EQ(StateOf(dest.path()), before);
+
+  g_fault = Fault::kFail;
+  int earlyEnds = 0;
+  for (g_at = 0;; ++g_at) {
+    SCOPED_TRACE("call " + std::to_string(g_at));
+    g_calls = 0;
+    const std::string ended = Run(Product(false));
+    if (!ended.empty()) {
+      ++earlyEnds;
+      EXPECT_EQ(StateOf(dest.path()), before) << ended;
+      continue;
+    }
+    if (g_calls <= g_at) {  // no call was struck: every one has been
+      EXPECT_EQ(StateOf(dest.path()), Installed());
+      break;
+    }
+    // A failed purge or folder removal is passed over, as is a journal that
+    // cannot be deleted at the end (the next run deletes it); no saved copy
+    // or work file stays.
+    for (const auto& [name, contents] : StateOf(dest.path())) {
+      EXPECT_EQ(name.find(".~sv"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".~in"), std::string::npos) << name;
+    }
+    MakeBefore();
+  }
+  EXPECT_GT(earlyEnds, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The next run after a process killed at any point of a run (between any two
+// of its changes, the journal's own writes included, and inside the rollback
+// of a damaged run) undoes what the killed run left, before it installs.
+TEST_F(Rollback, TheNextRunUndoesWhatAKilledRunLeft) {
+  for (bool damaged : {false, true}) {
+    g_fault = Fault::kKill;
+    bool killedLast = true;
+    for (g_at = 0; killedLast; ++g_at) {
+      SCOPED_TRACE(std::string(damaged ? "damaged" : "whole") + ", killed at call " + std::to_string(g_at));
+      MakeBefore();
+      fflush(nullptr);
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        g_calls = 0;
+        Run(Product(damaged));
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      killedLast = WIFSIGNALED(status);
+      // The next run: a distribution without entries, into the same folders.
+      const int at = g_at;
+      g_at = -1;
+      EXPECT_EQ(Run(fixture::Build({})), "");
+      g_at = at;
+      const State after = StateOf(dest.path());
+      // A damaged run never finishes; killed once a whole run had finished
+      // (the journal said so), the files stay installed.
+      if (damaged) {
+        EXPECT_EQ(after, before);
+      } else if (!killedLast || after != before) {
+        EXPECT_EQ(after, Installed());
+      }
+    }
+    EXPECT_GT(g_at, 40);
+  }
+}
+
+// A saved copy that cannot be moved back is named, and kept with the journal;
+// the next run puts it back.
+TEST_F(Rollback, AnUnrestoredCopyIsNamedAndTheNextRunRestoresIt) {
+  static int refusals;
+  refusals = 1;
+  counting.MoveReplacing = [](const char* from, const char* to) {
+    if (std::strstr(from, "kesto.htm.~sv") != nullptr && refusals-- > 0) return false;
+    return g_inner.MoveReplacing(from, to);
+  };
+  EXPECT_EQ(Run(Product(true)), "Corrupted installation file(s) (err=5).\n\nInstallation terminated.");
+  ASSERT_EQ(fake.shown.size(), 2u);
+  EXPECT_NE(fake.shown[0].text.find("could not be put back"), std::string::npos);
+  const std::string page = dest / "sdk" + "\\doc\\kesto.htm";
+  EXPECT_NE(fake.shown[0].text.find("\n" + page + ".~sv  (" + page + ")"), std::string::npos) << fake.shown[0].text;
+  EXPECT_TRUE(fs::exists(dest / "sdk/doc/kesto.htm.~sv"));
+  EXPECT_TRUE(fs::exists(dest / "sdk/~setup.~jn"));
+  EXPECT_EQ(Run(fixture::Build({})), "");
+  EXPECT_EQ(StateOf(dest.path()), before);
+}
+
+}  // namespace
