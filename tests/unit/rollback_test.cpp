@@ -161,6 +161,7 @@ class Rollback : public ::testing::Test {
     if (inst::g_install.ProgramFile != nullptr) g_inner.Close(inst::g_install.ProgramFile);
     inst::g_install.ProgramFile = g_inner.OpenRead((source / "setup.bin").c_str());
     fake.shown.clear();
+    fake.tickStep = 50;  // every progress checkpoint pumps: a Cancel may come at each
     try {
       inst::ExtractFiles(kPurging);
       return "";
