@@ -45,6 +45,22 @@
 #
 # small20k: not measured in that run (the script was edited while it ran).
 # Targets: time missed on every tree measured; peak met (just).
+#
+# Measured 2026-12-16 09:57-10:00 UTC (same machine, load average 1-5), on main
+# with progress updates by time, --no-lzma, one run per tree; NSIS empty
+# 0.16 s, 22.2 MiB:
+#
+# | tree | files, MB | installer MB: ours / zlib | ours s: last file / steps (start) | NSIS zlib s | ours/zlib: last file / steps | peak MiB: ours / zlib |
+# |---|---|---|---|---|---|---|
+# | sample | 64, 9.8 | 4.3 / 3.1 | 0.22 / 4.88 (0.56) | 0.31 | 0.71 / 15.74 | 39.4 / 22.6 |
+# | small2k | 2000, 4.3 | 2.0 / 1.8 | 1.92 / 6.74 (0.49) | 0.84 | 2.29 / 8.02 | 39.7 / 22.6 |
+# | mixed2k | 2000, 200.1 | 74.7 / 70.3 | 2.48 / 7.05 (0.62) | 2.13 | 1.16 / 3.31 | 39.9 / 22.4 |
+# | one500m | 1, 500.0 | 207.9 / 198.6 | 1.81 / 6.38 (0.93) | 2.80 | 0.65 / 2.28 | 39.3 / 22.4 |
+# | small20k | 20000, 42.8 | 18.4 / 17.4 | 16.62 / 21.18 (0.72) | 7.33 | 2.27 / 2.89 | 42.5 / 23.5 |
+#
+# Targets, to the last file: time met on sample and one500m, missed on the
+# trees of many files; counting the program group, missed on every tree; peak
+# met on four trees, missed on small20k.
 set -euo pipefail
 bench_root=$(cd "$(dirname "$0")/.." && pwd)
 trees=sample,small2k,mixed2k,one500m,small20k
