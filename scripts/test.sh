@@ -13,4 +13,8 @@ scripts/build-all.sh
 if [[ -x scripts/fuzz-smoke.sh ]]; then
   scripts/fuzz-smoke.sh
 fi
-ctest --preset native -j "$(nproc)"
+# A failing test is run once more before it counts: a Wine case's first window
+# has once taken over a minute to come while the 32-bit route's emulator ran
+# beside it, with the same tree passing before and after. A fault that repeats
+# still fails the run, and the first failure stays in the log.
+ctest --preset native -j "$(nproc)" --repeat until-pass:2
