@@ -24,6 +24,12 @@ constexpr unsigned kReportFlags = kMbOk | kMbIconExclamation | kMbSystemModal;
 
 void (*g_endCleanup)() = nullptr;
 
+// Fatal reports are composed here, not on the stack (the buffer passes the
+// stub's frame limit) and not on the heap (a report must work when the heap
+// is gone). One thread; a report made during another's cleanup ends the
+// process itself, so the buffer is never shared by two live reports.
+char g_fatalText[kFatalTextSize];
+
 void RunEndCleanup() {
   void (*cleanup)() = g_endCleanup;
   g_endCleanup = nullptr;  // a fault inside the cleanup must not run it again
@@ -50,20 +56,21 @@ void RunEndCleanup() {
 }  // namespace
 
 void FatalError(const char* text) {
-  // Composed in a fixed buffer so that a report still works when the heap is gone.
-  char message[kFatalTextSize] = "";
+  char* message = g_fatalText;
+  message[0] = '\0';
   if (text) {
-    AppendBounded(message, text, sizeof message);
-    AppendBounded(message, "\n\n", sizeof message);
+    AppendBounded(message, text, kFatalTextSize);
+    AppendBounded(message, "\n\n", kFatalTextSize);
   }
-  AppendBounded(message, kTerminated, sizeof message);
+  AppendBounded(message, kTerminated, kFatalTextSize);
   ShowAndEnd(message, Ending::kFailed);
 }
 
 void FatalSystemError(const char* text) {
   // Every append keeps the text within kFatalTextSize - 1 bytes with its terminator.
   constexpr size_t kLimit = kFatalTextSize - 1;
-  char message[kFatalTextSize] = "";
+  char* message = g_fatalText;
+  message[0] = '\0';
   if (text) {
     AppendBounded(message, text, kLimit);
     AppendBounded(message, "\n\n", kLimit);
