@@ -1,6 +1,5 @@
 #include "engine/payload_reader.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "format/header.h"
@@ -106,32 +105,17 @@ uint32_t ReadPayload(void* buffer, uint32_t length) {
 
 int32_t VolumeCounter() { return g_volumeCounter; }
 
-namespace {
-
-#if defined(__GNUC__)
-__attribute__((format(printf, 3, 4)))
-#endif
-int FormatName(char* buffer, size_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  int written = FormatInto(buffer, size, format, args);
-  va_end(args);
-  return written;
-}
-
-}  // namespace
-
 size_t MakeVolumeName(int drive, int32_t volume, char* out, size_t size) {
   if (size == 0) return 0;
   // Formatted whole with the runtime's own formatter (the stub carries no
   // second printf), then cut to the caller's buffer.
   char name[32];  // "X:\setup." and any 32-bit number
-  const int n = FormatName(name, sizeof name, "%c:\\setup.%03d", static_cast<char>(drive), static_cast<int>(volume));
-  if (n < 0 || static_cast<size_t>(n) >= sizeof name) {
+  if (!FormatBuffer(name, sizeof name, "%c:\\setup.%03d", static_cast<char>(drive), static_cast<int>(volume))) {
     out[0] = '\0';
     return 0;
   }
-  const size_t length = static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+  const size_t n = std::strlen(name);
+  const size_t length = n < size ? n : size - 1;
   std::memcpy(out, name, length);
   out[length] = '\0';
   return length;

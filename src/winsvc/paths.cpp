@@ -1,6 +1,5 @@
 #include "winsvc/paths.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "text/format.h"
@@ -8,19 +7,6 @@
 namespace inst {
 
 namespace {
-
-// The runtime's own formatter: the stub must not carry a second printf. Every
-// text formatted here fits its buffer.
-#if defined(__GNUC__)
-__attribute__((format(printf, 3, 4)))
-#endif
-int FormatLine(char* buffer, size_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  int written = FormatInto(buffer, size, format, args);
-  va_end(args);
-  return written;
-}
 
 constexpr size_t kPathBuffer = 260;  // fixed path buffers: at most 259 characters
 
@@ -175,7 +161,7 @@ char* MakeNumberedName(const char* name, int number, bool spaced) {
   }
 
   char numberText[24] = "";
-  if (number >= 0) FormatLine(numberText, sizeof numberText, "%s(%d)", spaced ? " " : "", number);
+  if (number >= 0) FormatBuffer(numberText, sizeof numberText, "%s(%d)", spaced ? " " : "", number);
   size_t numberLength = std::strlen(numberText);
   size_t extensionLength = hasExtension ? 1 + std::strlen(extension) : 0;
 
@@ -359,11 +345,10 @@ char* FormatDirEntry(const DirEntry& entry) {
   }
   // The size prints unsigned: a file of 2 GiB or more must not list as negative.
   char line[80];
-  int written = FormatLine(line, sizeof line, "%-13.13s%7lu  %02d-%02d-%02d %02d:%02d", entry.name,
-                              static_cast<unsigned long>(entry.size), (entry.date >> 5) & 0x0F,
-                              entry.date & 0x1F, (entry.date >> 9) + 80, entry.time >> 11,
-                              (entry.time >> 5) & 0x3F);
-  if (written < 0) return nullptr;
+  if (!FormatBuffer(line, sizeof line, "%-13.13s%7lu  %02d-%02d-%02d %02d:%02d", entry.name,
+                    static_cast<unsigned long>(entry.size), (entry.date >> 5) & 0x0F, entry.date & 0x1F,
+                    (entry.date >> 9) + 80, entry.time >> 11, (entry.time >> 5) & 0x3F))
+    return nullptr;
   return CopyText(line, std::strlen(line));
 }
 

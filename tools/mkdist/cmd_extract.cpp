@@ -34,7 +34,8 @@ const char kExtractHelp[] =
     "  --no-progress    no progress bar (it is drawn only when stdout is a terminal)\n"
     "\n"
     "Exit status 0 on success; 1 with one line on stderr (the installer's wording) on a fault;\n"
-    "2 misuse (unknown option, missing value or operand). Files written before a fault stay.\n";
+    "2 misuse (unknown option, missing value or operand). A fault undoes what the run\n"
+    "changed: files it wrote and folders it made go, files it replaced or deleted come back.\n";
 
 }  // namespace
 
