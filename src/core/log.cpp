@@ -14,38 +14,17 @@ PlatformFile* g_log = nullptr;
 constexpr size_t kStampLength = 23;  // "YYYY-MM-DD HH:MM:SS.mmm"
 constexpr size_t kTextSize = 1024;
 
-int64_t Now() { return Sys().WallClockMs ? Sys().WallClockMs() : 0; }
-
-struct CivilTime {
-  int year, month, day, hour, minute, second, millisecond;
-};
-
-// The proleptic Gregorian calendar from days since 1970-01-01 (eras of
-// 400 years, March-based years so that the leap day comes last).
-CivilTime CivilFrom(int64_t milliseconds) {
-  if (milliseconds < 0) milliseconds = 0;
-  const int64_t days = milliseconds / 86400000;
-  const int64_t inDay = milliseconds % 86400000;
-  const int64_t z = days + 719468;
-  const int64_t era = z / 146097;
-  const int64_t dayOfEra = z - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  CivilTime t;
-  t.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  t.month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-  t.year = static_cast<int>(yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0));
-  t.hour = static_cast<int>(inDay / 3600000);
-  t.minute = static_cast<int>(inDay / 60000 % 60);
-  t.second = static_cast<int>(inDay / 1000 % 60);
-  t.millisecond = static_cast<int>(inDay % 1000);
-  return t;
+WallTime Now() {
+  WallTime now{};
+  if (Sys().QueryUtcTime) Sys().QueryUtcTime(&now);
+  return now;
 }
 
 void WriteLine(const char* text) {
   char line[kStampLength + 1 + kTextSize + 2];
-  FormatUtcStamp(Now(), line);
+  const WallTime t = Now();
+  FormatBuffer(line, kStampLength + 1, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour,
+               t.minute, t.second, t.millisecond);
   size_t length = kStampLength;
   line[length++] = ' ';
   bool inBreak = false;
@@ -66,12 +45,6 @@ void WriteLine(const char* text) {
 
 }  // namespace
 
-void FormatUtcStamp(int64_t milliseconds, char stamp[24]) {
-  const CivilTime t = CivilFrom(milliseconds);
-  FormatBuffer(stamp, 24, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
-               t.second, t.millisecond);
-}
-
 bool OpenLog(const char* path) {
   CloseLog();
   g_log = Sys().CreateForWrite(path);
@@ -80,7 +53,7 @@ bool OpenLog(const char* path) {
 
 bool OpenNewLog(const char* folder, char* path) {
   CloseLog();
-  const CivilTime t = CivilFrom(Now());
+  const WallTime t = Now();
   const size_t folderLength = std::strlen(folder);
   const bool separated = folderLength > 0 && (folder[folderLength - 1] == '\\' || folder[folderLength - 1] == '/');
   for (int attempt = 1; attempt <= 9 && !g_log; ++attempt) {

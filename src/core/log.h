@@ -49,8 +49,4 @@ void LogProgram(const char* commandLine, uint32_t exitCode);
 // answers No; OK/Cancel answers Cancel.
 int LogMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned flags);
 
-// "YYYY-MM-DD HH:MM:SS.mmm" for milliseconds since 1970-01-01 UTC into
-// stamp (24 bytes).
-void FormatUtcStamp(int64_t milliseconds, char stamp[24]);
-
 }  // namespace inst

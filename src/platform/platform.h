@@ -69,6 +69,11 @@ struct FoundFile {
   char longName[260];
 };
 
+// A moment in UTC, broken down as Windows' SYSTEMTIME.
+struct WallTime {
+  uint16_t year, month, day, hour, minute, second, millisecond;
+};
+
 // Path buffers that the shell members fill (MAX_PATH).
 constexpr size_t kShellPathSize = 260;
 
@@ -275,9 +280,9 @@ struct Platform {
   // system, so that a process killed later loses none of it. Null where
   // writes are not buffered.
   bool (*FlushFile)(PlatformFile* file);
-  // --- the log's time stamps: milliseconds since 1970-01-01 UTC. Null where
-  // a backend has no clock; the log then stamps the epoch.
-  int64_t (*WallClockMs)();
+  // --- the log's time stamps: the time now in UTC, as the system breaks it
+  // down. Null where a backend has no clock; the log then stamps zeros.
+  void (*QueryUtcTime)(WallTime* time);
 };
 
 enum : uint32_t { kRegistryText = 1, kRegistryDword = 4 };

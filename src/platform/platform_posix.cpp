@@ -183,10 +183,15 @@ bool MoveAside(const char* from, const char* to) {
 
 bool FlushFile(PlatformFile* file) { return std::fflush(AsStream(file)) == 0; }
 
-int64_t WallClockMs() {
+void QueryUtcTime(WallTime* time) {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  tm parts;
+  gmtime_r(&now.tv_sec, &parts);
+  *time = {static_cast<uint16_t>(parts.tm_year + 1900), static_cast<uint16_t>(parts.tm_mon + 1),
+           static_cast<uint16_t>(parts.tm_mday), static_cast<uint16_t>(parts.tm_hour),
+           static_cast<uint16_t>(parts.tm_min), static_cast<uint16_t>(parts.tm_sec),
+           static_cast<uint16_t>(now.tv_nsec / 1000000)};
 }
 
 PlatformFile* OpenAppend(const char* path) {
@@ -344,7 +349,7 @@ const Platform kPosixPlatform = {
     .NoticeEnd = nullptr,
     .MoveAside = MoveAside,
     .FlushFile = FlushFile,
-    .WallClockMs = WallClockMs,
+    .QueryUtcTime = QueryUtcTime,
 };
 
 }  // namespace

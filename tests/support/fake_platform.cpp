@@ -71,7 +71,7 @@ uint32_t TickCount() {
   return now;
 }
 
-int64_t WallClockMs() { return FakePlatform::Current().wallClockMs; }
+void QueryUtcTime(inst::WallTime* time) { *time = FakePlatform::Current().utcTime; }
 
 void ProgressBegin(const char* caption) { FakePlatform::Current().progressCaptions.push_back(caption); }
 void ProgressFile(const char* name) { FakePlatform::Current().progressFiles.push_back(name); }
@@ -393,7 +393,7 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.Close = Close;
 
   table.TickCount = TickCount;
-  table.WallClockMs = WallClockMs;
+  table.QueryUtcTime = QueryUtcTime;
   table.ProgressBegin = ProgressBegin;
   table.ProgressFile = ProgressFile;
   table.ProgressCount = ProgressCount;

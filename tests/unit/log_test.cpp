@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t kSomeMorning = 1797418519123;  // 2026-12-16 10:55:19.123 UTC
+constexpr inst::WallTime kSomeMorning = {2026, 12, 16, 10, 55, 19, 123};
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -21,34 +21,17 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-TEST(Log, StampsInUtcAcrossCalendarEdges) {
-  struct Case {
-    int64_t milliseconds;
-    const char* want;
-  };
-  const Case cases[] = {
-      {0, "1970-01-01 00:00:00.000"},
-      {951825600000, "2000-02-29 12:00:00.000"},
-      {kSomeMorning, "2026-12-16 10:55:19.123"},
-      {4107628799999, "2100-03-01 23:59:59.999"},
-  };
-  for (const Case& c : cases) {
-    char stamp[24];
-    inst::FormatUtcStamp(c.milliseconds, stamp);
-    EXPECT_STREQ(stamp, c.want);
-  }
-}
-
 TEST(Log, EachLineIsOnDiskBeforeTheNextAndOneEventStaysOneLine) {
   FakePlatform fake;
   TempDir temp;
   const std::string path = temp / "install.log";
   inst::LogLine("before the log is open");  // nothing, and no fault
-  fake.wallClockMs = kSomeMorning;
+  fake.utcTime = kSomeMorning;
   ASSERT_TRUE(inst::OpenLog(path.c_str()));
   inst::LogLine("start %s", "setup.exe /VERYSILENT");
   EXPECT_EQ(ReadText(path), "2026-12-16 10:55:19.123 start setup.exe /VERYSILENT\r\n");
-  fake.wallClockMs += 1500;
+  fake.utcTime.second = 20;
+  fake.utcTime.millisecond = 623;
   inst::LogEventLine(inst::LogEvent::kFileReplaced, "C:\\KESTO\\a.dll");
   inst::LogProgram("\"C:\\x\\devcon.exe\" update", 259);
   inst::LogLine("message: %s", "Corrupted installation file(s) (err=3).\r\n\r\nInstallation terminated.");
@@ -68,7 +51,7 @@ TEST(Log, EachLineIsOnDiskBeforeTheNextAndOneEventStaysOneLine) {
 TEST(Log, TheDefaultNameIsNewAndNeverReplacesAFile) {
   FakePlatform fake;
   TempDir temp;
-  fake.wallClockMs = kSomeMorning;
+  fake.utcTime = kSomeMorning;
   temp.Write("setup-20261216-105519.log", "someone else's");
   char path[inst::kLogPathSize];
   const std::string folder = temp.path().string() + "/";
