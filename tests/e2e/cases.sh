@@ -234,6 +234,8 @@ case_given_installer() {
 . "$here/sample_cases.sh"
 # shellcheck source=tests/e2e/purge_cases.sh
 . "$here/purge_cases.sh"
+# shellcheck source=tests/e2e/rollback_cases.sh
+. "$here/rollback_cases.sh"
 # shellcheck source=tests/e2e/demo_cases.sh
 . "$here/demo_cases.sh"
 # shellcheck source=tests/e2e/release_cases.sh

@@ -61,6 +61,13 @@ sample_reset() {
   return 0
 }
 
+# Ends what the case's last run left in the prefix, for another run.
+sample_next_run() {
+  e2e_end_case
+  e2e_robot_serve || return 1
+  PAGE_LEFT=''
+}
+
 sample_start() { # [INSTALLER ARGS...]
   if [ -z "$E2E_SAMPLE" ] || [ ! -f "$(sample_installer)" ]; then
     e2e_fail "no sample installer at '$E2E_SAMPLE' (--sample)"
@@ -195,13 +202,15 @@ check_no_group() {
   [ ! -e "$(host_path "$(group_folder)")" ] || { e2e_fail "a program group was made"; return 1; }
 }
 
-# install.ini: RUNS times the group line and its 19 name and title pairs, in
-# the order of making, with CR LF line ends.
-check_record() { # SDK_FOLDER RUNS
+# install.ini: EARLIER (the bytes an earlier installation left), then RUNS
+# times the group line and its 19 name and title pairs, in the order of
+# making, with CR LF line ends.
+check_record() { # SDK_FOLDER RUNS [EARLIER]
   local record want run example
   record=$(host_path "$1")/install.ini
   [ -f "$record" ] || { e2e_fail "no $1\\install.ini"; return 1; }
   want=$(mktemp "$E2E_DIR/record.XXXXXX")
+  printf '%s' "${3:-}" >"$want"
   for ((run = 0; run < $2; run++)); do
     printf 'desktop.program.group=%s\r\n' "$GROUP_NAME"
     printf 'desktop.program.group.name=NotePad\r\ndesktop.program.group.title=%s\r\n' \
@@ -211,7 +220,7 @@ check_record() { # SDK_FOLDER RUNS
       printf 'desktop.program.group.name=NotePad\r\ndesktop.program.group.title=%s\r\n' \
         "KESTO Example File - ${example##*\\}.lnk"
     done
-  done >"$want"
+  done >>"$want"
   if ! cmp -s "$want" "$record"; then
     diff "$want" "$record" | head -20 >&2
     e2e_fail "install.ini differs from the expected record (< wanted, > found)"
@@ -587,9 +596,7 @@ case_second_install() {
   stamp="$E2E_DIR/first-install.stamp"
   touch "$stamp"
   sleep 1
-  e2e_end_case
-  e2e_robot_serve || return 1
-  PAGE_LEFT=''
+  sample_next_run || return 1
   sample_start || return 1
   run_default_pages "$sdk" "$dll" existing || return 1
   run_to_end with-sdk || return 1
