@@ -53,6 +53,7 @@ set(pack_sources
     ${CMAKE_SOURCE_DIR}/src/core/text_or_end.cpp
     ${CMAKE_SOURCE_DIR}/src/core/install_state.cpp
     ${CMAKE_SOURCE_DIR}/src/core/exit_codes.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/log.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/platform.cpp)
 set(generated_dir ${CMAKE_BINARY_DIR}/generated)
 set(pack_tool ${generated_dir}/pack_builtin)

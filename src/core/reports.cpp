@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "text/format.h"
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/product.h"
 #include "text/text.h"
 
@@ -37,7 +38,11 @@ void RunEndCleanup() {
 
 [[noreturn]] void End(Ending ending) {
   RunEndCleanup();
-  EndProcess(ExitCodeFor(ending));
+  static const char* const kEndings[] = {"installed", "cancelled", "failed", "refused"};
+  const int code = ExitCodeFor(ending);
+  LogLine("end: %s, exit code %d", kEndings[static_cast<int>(ending)], code);
+  CloseLog();
+  EndProcess(code);
 }
 
 // Shows a composed report and ends the process. The cleanup runs first: a
@@ -91,6 +96,11 @@ void OutOfMemory() { ShowAndEnd("No memory!\n\nInstallation terminated.", Ending
 void QuietExit() { End(Ending::kCompleted); }
 
 void CancelExit() { End(Ending::kCancelled); }
+
+void RefuseExit(const char* text) {
+  Sys().ShowMessageBox(g_install.MainWindow, text, ProductCaption(), kMbOk | kMbSystemModal);
+  End(Ending::kRefused);
+}
 
 void SetEndCleanup(void (*cleanup)()) { g_endCleanup = cleanup; }
 
