@@ -141,8 +141,7 @@ const char* BaseName(const char* name) {
 // user's (or an entry of this distribution) that happens to bear the name is
 // never truncated and no link there is followed; the next name is tried
 // instead: "x.~in", "x.~in1" .. "x.~in9", or "~setup.~in", "~setup1.~in" ..
-// in the target's folder when the suffix does not fit a path.
-constexpr char kWorkSuffix[] = ".~in";
+// in the target's folder when the suffix does not fit a path (kWorkSuffix).
 
 char g_workPath[kPathBufferSize];
 PlatformFile* g_workFile = nullptr;
