@@ -11,6 +11,16 @@ set(stub_flags -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fn
 # aligned to 4 bytes only: no realignment code.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   list(APPEND stub_flags -mpreferred-stack-boundary=2)
+  # Arguments are pushed, not stored into space reserved in every frame (a
+  # tenth of the i686 code). GCC allows that only without stack probes, so no
+  # frame may reach a page: a frame's accesses then all lie within a page
+  # below the last one touched, which is committed stack or the guard page
+  # that commits the next. A larger frame fails the build.
+  list(APPEND stub_flags -mno-accumulate-outgoing-args -mno-stack-arg-probe -Werror=frame-larger-than=4000)
+  # The -lh5- encoder's frames pass a page; the stub never links it (only
+  # the host tools pack), so its copy in this library keeps the probes.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/format/lzh_encoder.cpp PROPERTIES
+      COMPILE_OPTIONS "-maccumulate-outgoing-args;-mstack-arg-probe;-Wno-frame-larger-than")
 endif()
 target_compile_options(inst_core PRIVATE ${stub_flags})
 
@@ -34,6 +44,7 @@ set(pack_sources
     ${CMAKE_SOURCE_DIR}/src/core/text_or_end.cpp
     ${CMAKE_SOURCE_DIR}/src/core/install_state.cpp
     ${CMAKE_SOURCE_DIR}/src/core/exit_codes.cpp
+    ${CMAKE_SOURCE_DIR}/src/core/log.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/platform.cpp)
 set(generated_dir ${CMAKE_BINARY_DIR}/generated)
 set(pack_tool ${generated_dir}/pack_agreement)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Copies the pages of the demo product's installations, as the end-to-end
-# cases caught them (tests/e2e/demo_cases.sh), into docs/demo/ (the page
-# alone), where docs/optional-steps.md shows them.
+# cases of the i686 stub caught them (tests/e2e/demo_cases.sh and
+# release_cases.sh, the e2e32_* cases), into docs/demo/ (the page alone),
+# where docs/optional-steps.md shows them.
 #
 #   update-demo-shots.sh ARTIFACTS_DIR
 #
-# ARTIFACTS_DIR: where `ctest -L e2e` left them (build/native/e2e-artifacts).
+# ARTIFACTS_DIR: where `ctest -L e2e32` left them
+# (build/native/e2e-artifacts-win32).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 ARTIFACTS_DIR" >&2; exit 2; }
@@ -16,13 +18,13 @@ shots=(
   demo_default_run:folder-confirm:03-folder-confirm
   demo_dp_add:java-private-system:04-java-private-system
   demo_restart:java-none-later:05-java-none-later
-  demo_java_nt4:java-newer-runtime:06-java-newer-runtime
+  release_nt40:java-newer-runtime:06-java-newer-runtime
   demo_default_run:progress-driver:07-progress-driver
   demo_restart:restart-notice:08-restart-notice
-  demo_exit3:driver-error:09-driver-error
-  demo_exit3:manual-driver:10-manual-driver
+  release_win10:driver-error:09-driver-error
+  release_win10:manual-driver:10-manual-driver
   demo_altered_devcon:devcon-refused:11-devcon-refused
-  demo_java_nt4:manual-driver-nt:12-manual-driver-nt
+  release_nt40:manual-driver-nt:12-manual-driver-nt
   demo_default_run:earlier-copy-1:13-earlier-copy
   demo_default_run:older-dll:14-older-dll
   demo_default_run:desktop-question:15-desktop-question

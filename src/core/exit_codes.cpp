@@ -14,6 +14,8 @@ int ExitCodeFor(Ending ending) {
       return g_install.Stage == kStageNothingWritten ? kExitCancelledUntouched : kExitCancelledWhileWriting;
     case Ending::kFailed:
       return g_install.Stage == kStageNothingWritten ? kExitFailedUntouched : kExitFailedWhileWriting;
+    case Ending::kRefused:
+      return kExitRefused;
   }
   return kExitFailedUntouched;
 }

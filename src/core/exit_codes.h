@@ -20,6 +20,7 @@ enum ExitCode : int {
   kExitFailedUntouched = 1603,         // ERROR_INSTALL_FAILURE: nothing was written
   kExitCancelledWhileWriting = 15608,  // ERROR_INSTALL_CANCEL: cancelled while writing
   kExitFailedWhileWriting = 15609,     // ERROR_INSTALL_FAILED: failed while writing
+  kExitRefused = 1639,                 // ERROR_INVALID_COMMAND_LINE: the switches were refused, or /? answered
 };
 
 // How far the run has changed the machine (InstallState::Stage).
@@ -34,6 +35,7 @@ enum class Ending {
   kCompleted,  // the installation's last step
   kCancelled,  // the user confirmed "Terminate installation?" (or a page ended the run quietly)
   kFailed,     // a fatal report
+  kRefused,    // the command line was refused or asked for help: nothing began
 };
 
 // The exit code for ending at the install state's Stage, with its

@@ -61,6 +61,9 @@ struct InstallState {
   // Set to 1 by the driver step when an updated board asks for a restart.
   int32_t RestartRequired;
   int32_t Stage;  // an InstallStage: set by the wizard around the Install files step
+  // A RunMode (core/command_line.h): unattended runs also set ExpressMode
+  // and send every message box to the log.
+  int32_t RunMode;
 };
 
 extern InstallState g_install;

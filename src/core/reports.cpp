@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "text/format.h"
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/product.h"
 #include "text/text.h"
 
@@ -23,6 +24,12 @@ constexpr unsigned kReportFlags = kMbOk | kMbIconExclamation | kMbSystemModal;
 
 void (*g_endCleanup)() = nullptr;
 
+// Fatal reports are composed here, not on the stack (the buffer passes the
+// stub's frame limit) and not on the heap (a report must work when the heap
+// is gone). One thread; a report made during another's cleanup ends the
+// process itself, so the buffer is never shared by two live reports.
+char g_fatalText[kFatalTextSize];
+
 void RunEndCleanup() {
   void (*cleanup)() = g_endCleanup;
   g_endCleanup = nullptr;  // a fault inside the cleanup must not run it again
@@ -31,7 +38,11 @@ void RunEndCleanup() {
 
 [[noreturn]] void End(Ending ending) {
   RunEndCleanup();
-  EndProcess(ExitCodeFor(ending));
+  static const char* const kEndings[] = {"installed", "cancelled", "failed", "refused"};
+  const int code = ExitCodeFor(ending);
+  LogLine("end: %s, exit code %d", kEndings[static_cast<int>(ending)], code);
+  CloseLog();
+  EndProcess(code);
 }
 
 // Shows a composed report and ends the process. The cleanup runs first: a
@@ -45,20 +56,21 @@ void RunEndCleanup() {
 }  // namespace
 
 void FatalError(const char* text) {
-  // Composed in a fixed buffer so that a report still works when the heap is gone.
-  char message[kFatalTextSize] = "";
+  char* message = g_fatalText;
+  message[0] = '\0';
   if (text) {
-    AppendBounded(message, text, sizeof message);
-    AppendBounded(message, "\n\n", sizeof message);
+    AppendBounded(message, text, kFatalTextSize);
+    AppendBounded(message, "\n\n", kFatalTextSize);
   }
-  AppendBounded(message, kTerminated, sizeof message);
+  AppendBounded(message, kTerminated, kFatalTextSize);
   ShowAndEnd(message, Ending::kFailed);
 }
 
 void FatalSystemError(const char* text) {
   // Every append keeps the text within kFatalTextSize - 1 bytes with its terminator.
   constexpr size_t kLimit = kFatalTextSize - 1;
-  char message[kFatalTextSize] = "";
+  char* message = g_fatalText;
+  message[0] = '\0';
   if (text) {
     AppendBounded(message, text, kLimit);
     AppendBounded(message, "\n\n", kLimit);
@@ -84,6 +96,11 @@ void OutOfMemory() { ShowAndEnd("No memory!\n\nInstallation terminated.", Ending
 void QuietExit() { End(Ending::kCompleted); }
 
 void CancelExit() { End(Ending::kCancelled); }
+
+void RefuseExit(const char* text) {
+  Sys().ShowMessageBox(g_install.MainWindow, text, ProductCaption(), kMbOk | kMbSystemModal);
+  End(Ending::kRefused);
+}
 
 void SetEndCleanup(void (*cleanup)()) { g_endCleanup = cleanup; }
 

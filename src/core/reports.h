@@ -30,6 +30,9 @@ void SetEndCleanup(void (*cleanup)());
 [[noreturn]] void QuietExit();
 // Ends the run the user chose to terminate, without a further message.
 [[noreturn]] void CancelExit();
+// Shows text (the help, or why the command line was refused) and ends
+// before anything began.
+[[noreturn]] void RefuseExit(const char* text);
 
 // Formats and shows a message box; returns its result (kIdOk, kIdYes, ...).
 int ShowMessage(unsigned flags, const char* format, ...)

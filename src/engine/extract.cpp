@@ -14,6 +14,7 @@
 #include "engine/rollback.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/reports.h"
 #include "winsvc/paths.h"
 #include "winsvc/windows_version.h"
@@ -354,6 +355,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   bool skipForeignDriver = false;
   bool keepExisting = false;  // KeepNewer found a later file at the target
   bool inPlace = false;       // the work file is the target itself
+  bool replacing = false;     // an earlier file stood at the target
   if (selected && workingFolder[0] != '\0') {
     targetFits = JoinPath(workingFolder, entry.EntryName, target);
   }
@@ -389,6 +391,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
         inPlace = g_workFile != nullptr;
         if (!inPlace) e.deferred = Deferred::kCreate;
       } else if (existing != -1) {
+        replacing = true;
         int64_t time = 0;
         if (options.KeepNewer && Sys().GetWriteTime(target, &time) &&
             static_cast<int32_t>(time) > static_cast<int32_t>(entry.FileTime)) {
@@ -461,7 +464,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
     // goes to a saved copy (a read-only one stays); an empty folder goes.
     const int32_t existing = targetFits ? Sys().QueryAttributes(target) : -1;
     if (existing != -1 && (existing & kAttrDirectory) == 0) {
-      SaveAside(target);
+      if (SaveAside(target)) LogEventLine(LogEvent::kFilePurged, target);
     } else if (existing != -1) {
       NoteFolderRemoving(target);
       if (Sys().RemoveFolder(target)) {
@@ -480,6 +483,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
     FatalSystemError("Can't create directory (err=4).");
   }
   if (keepExisting) {
+    LogEventLine(LogEvent::kFileSkipped, target);
     ShowMessage(kMbOk | kMbIconExclamation | kMbSystemModal, "Error - won't overwrite existing, newer file  %s",
                 target);
     return;
@@ -490,6 +494,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   if (!inPlace && !Sys().MoveReplacing(g_workPath, target)) Fail("Can't create file (err=5).");
   g_workExists = false;
   g_workReadOnly = false;
+  LogEventLine(replacing ? LogEvent::kFileReplaced : LogEvent::kFileWritten, target);
   if (options.PurgeMask != 0) NotePurgeWritten(target);
 
   // The work file was new, so it is writable already: only what the open

@@ -5,6 +5,7 @@
 
 #include "engine/path_text.h"
 #include "engine/rollback.h"
+#include "core/log.h"
 #include "core/reports.h"
 #include "platform/platform.h"
 
@@ -227,7 +228,9 @@ void DeleteIndexed(TreeIndex* tree, const char* name, bool aside) {
     // A read-only file stays, and so does whatever cannot be deleted.
     if (Sys().IsUnlinkedFile != nullptr && !Sys().IsUnlinkedFile(path)) continue;
     const bool removed = aside ? SaveAside(path) : Sys().RemoveFile(path);
-    if (removed) names.nodes[n].kind = kGone;
+    if (!removed) continue;
+    names.nodes[n].kind = kGone;
+    LogEventLine(LogEvent::kFilePurged, path);
   }
 }
 

@@ -275,6 +275,9 @@ struct Platform {
   // system, so that a process killed later loses none of it. Null where
   // writes are not buffered.
   bool (*FlushFile)(PlatformFile* file);
+  // --- the log's time stamps: milliseconds since 1970-01-01 UTC. Null where
+  // a backend has no clock; the log then stamps the epoch.
+  int64_t (*WallClockMs)();
 };
 
 enum : uint32_t { kRegistryText = 1, kRegistryDword = 4 };

@@ -183,6 +183,12 @@ bool MoveAside(const char* from, const char* to) {
 
 bool FlushFile(PlatformFile* file) { return std::fflush(AsStream(file)) == 0; }
 
+int64_t WallClockMs() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 PlatformFile* OpenAppend(const char* path) {
   return reinterpret_cast<PlatformFile*>(std::fopen(HostPath(path).c_str(), "ab"));
 }
@@ -338,6 +344,7 @@ const Platform kPosixPlatform = {
     .NoticeEnd = nullptr,
     .MoveAside = MoveAside,
     .FlushFile = FlushFile,
+    .WallClockMs = WallClockMs,
 };
 
 }  // namespace

@@ -240,6 +240,13 @@ bool MoveAside(const char* from, const char* to) {
 
 unsigned QueryDriveType(const char* root) { return GetDriveTypeA(root); }
 
+int64_t WallClockMs() {
+  FILETIME now;  // 100 ns units since 1601-01-01 UTC
+  GetSystemTimeAsFileTime(&now);
+  const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<int64_t>(ticks / 10000) - 11644473600000;
+}
+
 bool MoveReplacing(const char* from, const char* to) {
   // Windows' MoveFileEx refuses to replace a read-only file, Wine's does
   // not: the rule is kept here so that the installer stops at one anywhere.
@@ -337,6 +344,7 @@ const Platform kWin32Platform = {
     .NoticeEnd = nullptr,
     .MoveAside = MoveAside,
     .FlushFile = nullptr,  // WriteFile hands every byte to the system
+    .WallClockMs = WallClockMs,
 };
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "shell/dll_search.h"
 #include "shell/main_window.h"
 #include "shell/product_start.h"
+#include "shell/unattended.h"
+#include "core/command_line.h"
 #include "core/reports.h"
 #include "text/text.h"
 
@@ -126,6 +128,11 @@ struct Arguments {
 int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   RestrictDllSearchToSystemFolder();
   SetPlatform(StubPlatform());
+  char tempFolder[kPathBufferSize] = "";
+  const DWORD tempLength = GetTempPathA(kPathBufferSize, tempFolder);
+  if (tempLength == 0 || tempLength >= kPathBufferSize) tempFolder[0] = '\0';
+  BeginRun(arguments.count, arguments.values, tempFolder);
+  if (g_install.RunMode == kRunNoWindow) showCommand = SW_HIDE;
 
   ReadWorkArea();
   GetWindowsDirectoryA(g_install.WindowsFolder, kPathBufferSize);
@@ -156,6 +163,7 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
     g_install.ProgramFile = nullptr;
   }
   ApplyDefaults(arguments.count, arguments.values);
+  ApplyCommandLine(arguments.count, arguments.values);
   RunProductWizard();
 }
 

@@ -1,7 +1,9 @@
 // The stub's one binding of the engine's kinds of step to its pages and
 // steps: every product's sequence runs through it, with each step's
 // settings taken from its row and from the product's description.
+#include "core/command_line.h"
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/page_result.h"
 #include "core/product.h"
 #include "core/reports.h"
@@ -38,7 +40,12 @@ char* ProgramPath() {
 int WelcomePlain(const ProductStep&) { return WelcomeStep(kWelcomePlain); }
 int WelcomeChoice(const ProductStep&) { return WelcomeStep(kWelcomeChoice); }
 int AdminNotice(const ProductStep&) { return AdminNoticeStep(); }
-int Licence(const ProductStep&) { return RunLicencePage(); }
+// An unattended run gets here only with the licence accepted by its switch.
+int Licence(const ProductStep&) {
+  if (g_install.RunMode == kRunInteractive) return RunLicencePage();
+  LogLine("licence agreement accepted by /ACCEPTLICENSE");
+  return kPageNext;
+}
 int Components(const ProductStep&) { return RunComponentPage(); }
 
 int Folder(const ProductStep& step) { return RunFolderPage(step.folder, step.label, step.detail, nullptr); }

@@ -1,6 +1,7 @@
 #include "shell/wizard.h"
 
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/page_result.h"
 #include "core/reports.h"
 #include "platform/platform.h"
@@ -12,6 +13,24 @@ namespace {
 
 const ProductStep* FindRow(const ProductDescription& product, WizardState step) {
   return step >= 0 && step < product.stepCount ? &product.steps[step] : nullptr;
+}
+
+// How each step ended, in the log: its row, kind and result.
+void LogStep(const ProductStep& row, int result) {
+  static const char* const kKinds[kProductStepKindCount] = {
+      "welcome", "welcome choice", "administrator notice", "licence agreement", "components", "folder",
+      "existing folder", "install files", "program group", "notes", "closing notice", "all users",
+      "settings folder", "folder confirmation", "Java runtime", "driver", "restart notice", "DLL search",
+      "older DLL notice", "desktop shortcut", "start now", "install done", "unpacking done",
+  };
+  const char* ending = result == kPageNext ? "Next" : result == kPageBack ? "Back" : result == kPageCancelled ? "Cancel" : nullptr;
+  if (!ending) return LogLine("step %d, %s: result %d", g_install.CurrentState, kKinds[row.kind], result);
+  const bool folderPage = row.kind == kKindFolder || row.kind == kKindSettingsFolder;
+  if (folderPage && result == kPageNext && row.folder < kFolderCount) {
+    return LogLine("step %d, %s %d: Next, %s", g_install.CurrentState, kKinds[row.kind], row.folder,
+                   g_install.DestFolders[row.folder]);
+  }
+  LogLine("step %d, %s: %s", g_install.CurrentState, kKinds[row.kind], ending);
 }
 
 [[noreturn]] void EndWithMessage(const char* text) {
@@ -60,6 +79,7 @@ void RunWizard(const ProductDescription& product, const StepBindings& bindings) 
     if (installsFiles) g_install.Stage = kStageWriting;
     int result = action(*row);
     if (installsFiles) g_install.Stage = kStageInstalled;
+    LogStep(*row, result);
     switch (result) {
       case kPageNext:
         g_install.CurrentState = g_install.NextState;

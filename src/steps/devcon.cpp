@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/install_state.h"
+#include "core/log.h"
 #include "platform/platform.h"
 #include "text/text.h"
 #include "winsvc/paths.h"
@@ -129,6 +130,7 @@ int RunDevcon(const char* program, const char* folder, const char* outputPath, c
     } else {
       uint32_t code = 0;
       sys.WaitProcess(process, &code);
+      LogProgram(line, code);
       if (exitCode) *exitCode = code;
     }
   }

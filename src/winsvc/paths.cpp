@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/log.h"
 #include "text/format.h"
 
 namespace inst {
@@ -119,6 +120,7 @@ bool MakeDirectoryPath(char* path, void (*beforeMaking)(const char* folder)) {
     if (attributes == -1) {
       if (beforeMaking != nullptr) beforeMaking(path);
       ok = Sys().MakeFolder(path);
+      if (ok) LogEventLine(LogEvent::kFolderMade, path);
     } else if (!(attributes & kAttrDirectory)) {
       ok = false;  // a file stands in the way; the last-error value is left alone
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/log.h"
 #include "core/text_or_end.h"
 #include "platform/platform.h"
 #include "text/text.h"
@@ -74,6 +75,9 @@ bool SetValue(uint32_t root, const char* subkey, const char* valueName, uint32_t
   if (!key) return false;
   bool written = Sys().RegistrySetValue(key, valueName, type, data, size);
   Sys().RegistryClose(key);
+  char* where = written ? TryJoinTexts({subkey, "\\", valueName}) : nullptr;
+  if (where) LogEventLine(LogEvent::kRegistryValue, where);
+  FreeAndClear(&where);
   return written;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/log.h"
 #include "text/text.h"
 #include "text/text_stream.h"
 #include "winsvc/paths.h"
@@ -166,6 +167,7 @@ bool MakeShortcut(const ShortcutRequest& request, char** finalName) {
     const int32_t status = CreateShortcut(target, linkPath, description, folder, request.arguments,
                                           icon[0] != '\0' ? icon : nullptr, request.iconIndex);
     written = status >= 0;
+    if (written) LogEventLine(LogEvent::kShortcutMade, linkPath);
   }
   if (finalName) *finalName = linkPath ? FileNameOf(linkPath) : nullptr;
 

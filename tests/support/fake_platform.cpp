@@ -71,6 +71,8 @@ uint32_t TickCount() {
   return now;
 }
 
+int64_t WallClockMs() { return FakePlatform::Current().wallClockMs; }
+
 void ProgressBegin(const char* caption) { FakePlatform::Current().progressCaptions.push_back(caption); }
 void ProgressFile(const char* name) { FakePlatform::Current().progressFiles.push_back(name); }
 void ProgressCount(int permille) { FakePlatform::Current().countBar.push_back(permille); }
@@ -391,6 +393,7 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.Close = Close;
 
   table.TickCount = TickCount;
+  table.WallClockMs = WallClockMs;
   table.ProgressBegin = ProgressBegin;
   table.ProgressFile = ProgressFile;
   table.ProgressCount = ProgressCount;

@@ -74,6 +74,7 @@ class FakePlatform {
   // runs tickStep milliseconds per question; 0: time stands still).
   uint32_t ticks = 0;
   uint32_t tickStep = 0;
+  int64_t wallClockMs = 0;  // what WallClockMs answers: milliseconds since 1970 UTC
 
   // winsvc: the Windows to pretend to be (zero: nothing could be gathered),
   // how often the facts were asked for, and the answer about rights. The
