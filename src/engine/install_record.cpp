@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/install_state.h"
+#include "engine/path_text.h"
+#include "engine/rollback.h"
 #include "core/text_or_end.h"
 #include "text/text.h"
 
@@ -68,6 +70,60 @@ bool SameLine(const LineList* a, const LineList* b) {
     ++pa;
     ++pb;
   }
+}
+
+// Copies the text file at path to out, a line feed first when lineFirst and
+// the file is not empty. False when the file cannot be opened.
+bool CopyText(const char* path, TextStream* out, bool lineFirst) {
+  PlatformFile* file = Sys().OpenRead(path);
+  if (!file) return false;
+  TextStream in;
+  OpenTextStream(&in, file);
+  int c = ReadTextChar(&in);
+  if (c >= 0 && lineFirst) WriteText(out, "\n", 1);
+  for (; c >= 0; c = ReadTextChar(&in)) {
+    const char ch = static_cast<char>(c);
+    WriteText(out, &ch, 1);
+  }
+  Sys().Close(file);
+  return true;
+}
+
+// Creates the file at path, where nothing stands, as a file of this run
+// (noted in the journal); null when it cannot.
+PlatformFile* CreateOwnFile(const char* path) {
+  NoteWorkFile(path, "");
+  PlatformFile* file = Sys().CreateNew(path);
+  if (file == nullptr) VoidLastNote();
+  return file;
+}
+
+// Closes a file of CreateOwnFile; when it or the writes before (written)
+// failed, the file goes again. True when it stands in full.
+bool FinishOwnFile(PlatformFile* file, const char* path, bool written) {
+  written = Sys().Close(file) && written;
+  if (!written) {
+    NoteWorkDiscarded();
+    Sys().RemoveFile(path);
+  }
+  return written;
+}
+
+// Writes lines as the file at path; what stood there goes to a saved copy
+// first, and comes back when the new file cannot be written in full. False
+// when path is a folder, or nothing could be written.
+bool ReplaceRecord(const char* path, const LineList* lines) {
+  char saved[kPathBufferSize] = "";
+  const int32_t attributes = Sys().QueryAttributes(path);
+  if (attributes != -1 && ((attributes & kAttrDirectory) != 0 || !SaveAside(path, saved))) return false;
+  bool written = false;
+  if (PlatformFile* file = CreateOwnFile(path)) {
+    TextStream stream;
+    OpenTextStream(&stream, file);
+    written = FinishOwnFile(file, path, WriteLines(&stream, lines, false));
+  }
+  if (!written && saved[0] != '\0') Sys().MoveReplacing(saved, path);
+  return written;
 }
 
 }  // namespace
@@ -181,29 +237,25 @@ void FreeLines(LineList* list) {
 void MergeInstallRecordBefore() {
   char* recordPath = JoinTexts({g_install.DestFolders[0], kRecordName});
   char* tempPath = JoinTexts({g_install.DestFolders[0], kTempRecordName});
-  bool tempUnfinished = HasUnfinishedLine(tempPath);
-  PlatformFile* record = Sys().OpenRead(recordPath);
-  PlatformFile* temp = Sys().OpenAppend(tempPath);
-  if (record && temp) {
-    TextStream in;
+  // A temporary record left by an earlier merge waits aside while the new
+  // one, its lines followed by the record's, is written in its place.
+  char earlierTemp[kPathBufferSize] = "";
+  const bool tempFree = Sys().QueryAttributes(tempPath) == -1 || SaveAside(tempPath, earlierTemp);
+  bool copied = false;
+  if (PlatformFile* temp = tempFree ? CreateOwnFile(tempPath) : nullptr) {
     TextStream out;
-    OpenTextStream(&in, record);
     OpenTextStream(&out, temp);
-    int c = ReadTextChar(&in);
-    if (c >= 0 && tempUnfinished) WriteText(&out, "\n", 1);
-    for (; c >= 0; c = ReadTextChar(&in)) {
-      char ch = static_cast<char>(c);
-      WriteText(&out, &ch, 1);
+    bool unfinished = false;
+    if (earlierTemp[0] != '\0') {
+      unfinished = HasUnfinishedLine(earlierTemp);
+      CopyText(earlierTemp, &out, false);
     }
-    bool copied = FlushTextStream(&out);
-    Sys().Close(record);
-    Sys().Close(temp);
+    const bool hasRecord = CopyText(recordPath, &out, unfinished);
+    copied = FinishOwnFile(temp, tempPath, FlushTextStream(&out));
     // A record that did not reach the temporary record in full stays.
-    if (copied) Sys().RemoveFile(recordPath);
-  } else {
-    if (record) Sys().Close(record);
-    if (temp) Sys().Close(temp);
+    if (copied && hasRecord) SaveAside(recordPath);
   }
+  if (!copied && earlierTemp[0] != '\0') Sys().MoveReplacing(earlierTemp, tempPath);
   std::free(recordPath);
   std::free(tempPath);
 }
@@ -233,13 +285,8 @@ void MergeInstallRecordAfter() {
   }
   LineList* merged = JoinLists(newer, older);
   RemoveDuplicateLines(merged);
-  if (PlatformFile* record = Sys().CreateForWrite(recordPath)) {
-    OpenTextStream(&stream, record);
-    bool written = WriteLines(&stream, merged, false);
-    Sys().Close(record);
-    // The older lines are dropped only once they stand in install.ini.
-    if (written) Sys().RemoveFile(tempPath);
-  }
+  // The older lines are dropped only once they stand in install.ini.
+  if (ReplaceRecord(recordPath, merged) && Sys().QueryAttributes(tempPath) != -1) SaveAside(tempPath);
   FreeLines(merged);
   std::free(recordPath);
   std::free(tempPath);

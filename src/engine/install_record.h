@@ -59,12 +59,18 @@ bool WriteLines(TextStream* stream, const LineList* list, bool lineEnd);
 
 void FreeLines(LineList* list);
 
-// Before the extraction: moves install.ini to the end of install.ini.tmp
-// (created when missing), so the extraction starts without a record.
+// Both halves run inside the extraction's rollback journal (engine/rollback.h):
+// every file they replace or delete goes to a saved copy and every file they
+// make is noted, so a failed, cancelled or killed run leaves install.ini and
+// install.ini.tmp as they were.
+//
+// Before the extraction: install.ini.tmp (made anew) holds its earlier lines
+// followed by install.ini's, and install.ini goes, so the extraction starts
+// without a record.
 void MergeInstallRecordBefore();
 // After the extraction: install.ini becomes the lines the extraction left,
 // followed by those kept in install.ini.tmp, each distinct line once; then
-// install.ini.tmp is deleted. If install.ini cannot be written, the kept lines
+// install.ini.tmp goes. If install.ini cannot be written, the kept lines
 // stay in install.ini.tmp for the next merge.
 void MergeInstallRecordAfter();
 

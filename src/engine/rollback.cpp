@@ -431,7 +431,7 @@ void BeginJournal() {
 
 void NoteFolderMaking(const char* path) { Note(kMadeFolder, path); }
 
-bool SaveAside(const char* path) {
+bool SaveAside(const char* path, char* savedPath) {
   char saved[kPathBufferSize];
   for (int attempt = 0; attempt < kSideNameTries; ++attempt) {
     if (!SideName(path, kSavedSuffix, attempt, saved)) return false;
@@ -439,7 +439,10 @@ bool SaveAside(const char* path) {
     // Noted first: a process killed during the move leaves a record that
     // finds the file under one name or the other.
     Note(kSaved, path, saved);
-    if (Sys().MoveAside(path, saved)) return true;
+    if (Sys().MoveAside(path, saved)) {
+      if (savedPath != nullptr) std::strcpy(savedPath, saved);
+      return true;
+    }
     // Not moved: the record would find nothing to move back, or another's file.
     VoidLastNote();
     if (Sys().QueryAttributes(saved) == -1) return false;  // refused: a read-only file, or no such file

@@ -47,9 +47,10 @@ void BeginJournal();
 // Notes that the folder at path is about to be made (MakeDirectoryPath's
 // beforeMaking).
 void NoteFolderMaking(const char* path);
-// Moves the file at path to a saved copy. False when it could not (a
-// read-only file, or no free name): the file then stays as it was.
-bool SaveAside(const char* path);
+// Moves the file at path to a saved copy, whose path goes to saved (when
+// given; kPathBufferSize bytes). False when it could not (a read-only file,
+// or no free name): the file then stays as it was.
+bool SaveAside(const char* path, char* saved = nullptr);
 // A work file is about to be created at work, where nothing stands; it
 // becomes target (may be empty: a file made in place, removed on rollback).
 void NoteWorkFile(const char* work, const char* target);

@@ -74,6 +74,8 @@ void OpenNoticePage(const char* text) {
   g_notice = CreateDialogParamA(static_cast<HINSTANCE>(g_install.Instance), "INSTALLFILES",
                                 static_cast<HWND>(g_install.MainWindow), NoticePageProc,
                                 reinterpret_cast<LPARAM>(text));
+  // As the progress page's, the template is not visible by itself.
+  if (g_notice && !g_install.ExpressMode) ShowWindow(g_notice, SW_SHOWNORMAL);
   PumpNotice();
 }
 

@@ -87,6 +87,9 @@ void OpenProgressPage(const char* caption) {
   g_page = CreateDialogParamA(static_cast<HINSTANCE>(g_install.Instance), "INSTALLFILES",
                               static_cast<HWND>(g_install.MainWindow), ProgressPageProc,
                               reinterpret_cast<LPARAM>(caption));
+  // The template is not visible by itself: a modeless page would be shown
+  // whatever the ExpressMode rule did while it was made.
+  if (g_page && !g_install.ExpressMode) ShowWindow(g_page, SW_SHOWNORMAL);
 }
 
 void ShowProgressItem(const char* name) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/page_result.h"
 #include "core/product.h"
 #include "core/reports.h"
@@ -129,6 +130,7 @@ int CreateProgramGroup() {
   Pause();
 
   const int created = Sys().MakeFolder(groupFolder) ? 1 : 0;
+  if (created) LogEventLine(LogEvent::kFolderMade, groupFolder);
   AppendInstallRecord("desktop.program.group", groupName);
 
   // A shortcut that is not tried counts as made.

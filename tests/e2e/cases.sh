@@ -82,11 +82,11 @@ make_fixture() {
 
 # The installer's exit codes by outcome (README, "Exit codes").
 declare -A EXIT_CODES=([installed]=0 [installed-restart]=3010 [cancelled]=1602 [failed]=1603
-  [cancelled-while-writing]=15608 [failed-while-writing]=15609)
+  [cancelled-while-writing]=15608 [failed-while-writing]=15609 [refused]=1639)
 
 # Waits for the installer's end and checks its exit code against OUTCOME's.
-# Wine hands its Unix parent the low 8 bits of the Windows exit code; the six
-# codes differ in those.
+# Wine hands its Unix parent the low 8 bits of the Windows exit code; the
+# seven codes differ in those.
 expect_exit() { # OUTCOME [SECS]
   local want=${EXIT_CODES[$1]}
   e2e_wait_stub_exit "${2:-30}" || return 1
@@ -230,6 +230,8 @@ case_given_installer() {
 . "$here/sample_cases.sh"
 # shellcheck source=tests/e2e/purge_cases.sh
 . "$here/purge_cases.sh"
+# shellcheck source=tests/e2e/rollback_cases.sh
+. "$here/rollback_cases.sh"
 # shellcheck source=tests/e2e/demo_cases.sh
 . "$here/demo_cases.sh"
 # shellcheck source=tests/e2e/release_cases.sh

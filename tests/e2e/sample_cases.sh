@@ -61,6 +61,13 @@ sample_reset() {
   return 0
 }
 
+# Ends what the case's last run left in the prefix, for another run.
+sample_next_run() {
+  e2e_end_case
+  e2e_robot_serve || return 1
+  PAGE_LEFT=''
+}
+
 sample_start() { # [INSTALLER ARGS...]
   if [ -z "$E2E_SAMPLE" ] || [ ! -f "$(sample_installer)" ]; then
     e2e_fail "no sample installer at '$E2E_SAMPLE' (--sample)"
@@ -195,13 +202,15 @@ check_no_group() {
   [ ! -e "$(host_path "$(group_folder)")" ] || { e2e_fail "a program group was made"; return 1; }
 }
 
-# install.ini: RUNS times the group line and its 19 name and title pairs, in
-# the order of making, with CR LF line ends.
-check_record() { # SDK_FOLDER RUNS
+# install.ini: EARLIER (the bytes an earlier installation left), then RUNS
+# times the group line and its 19 name and title pairs, in the order of
+# making, with CR LF line ends.
+check_record() { # SDK_FOLDER RUNS [EARLIER]
   local record want run example
   record=$(host_path "$1")/install.ini
   [ -f "$record" ] || { e2e_fail "no $1\\install.ini"; return 1; }
   want=$(mktemp "$E2E_DIR/record.XXXXXX")
+  printf '%s' "${3:-}" >"$want"
   for ((run = 0; run < $2; run++)); do
     printf 'desktop.program.group=%s\r\n' "$GROUP_NAME"
     printf 'desktop.program.group.name=NotePad\r\ndesktop.program.group.title=%s\r\n' \
@@ -211,7 +220,7 @@ check_record() { # SDK_FOLDER RUNS
       printf 'desktop.program.group.name=NotePad\r\ndesktop.program.group.title=%s\r\n' \
         "KESTO Example File - ${example##*\\}.lnk"
     done
-  done >"$want"
+  done >>"$want"
   if ! cmp -s "$want" "$record"; then
     diff "$want" "$record" | head -20 >&2
     e2e_fail "install.ini differs from the expected record (< wanted, > found)"
@@ -587,9 +596,7 @@ case_second_install() {
   stamp="$E2E_DIR/first-install.stamp"
   touch "$stamp"
   sleep 1
-  e2e_end_case
-  e2e_robot_serve || return 1
-  PAGE_LEFT=''
+  sample_next_run || return 1
   sample_start || return 1
   run_default_pages "$sdk" "$dll" existing || return 1
   run_to_end with-sdk || return 1
@@ -797,6 +804,85 @@ case_truncated_installer() {
 
 case_damaged_payload() {
   damaged_installer_case damaged_payload 'Corrupted installation file(s) (err=4).' change_middle_byte
+}
+
+# ---------------------------------------------------------------- unattended installs
+
+# Waits for the installer's end while listing the visible windows: none may
+# be the installer's (its caption, or a page or box of its process).
+expect_no_window_until_exit() { # OUTCOME
+  local seen
+  while e2e_stub_running; do
+    seen=$(e2e_robot list | grep -F -e "ZAMO(R) Software Installation" -e 'class=#32770')
+    [ -z "$seen" ] || { printf '%s\n' "$seen" | sed 's/^/robot: /' >&2; e2e_fail "a window showed"; return 1; }
+  done
+  expect_exit "$1" 120
+}
+
+# The log at HOST_PATH: stamped CR LF lines, starting with the command line
+# and ending with the outcome; every further argument a line it must hold.
+check_log() { # HOST_PATH FIRST LAST [LINE...]
+  local log=$1 first=$2 last=$3 line stamp='^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} '
+  shift 3
+  [ -f "$log" ] || { e2e_fail "no log at $log"; return 1; }
+  [ "$(grep -c $'\r$' "$log")" = "$(wc -l <"$log")" ] || { e2e_fail "$log: a line without CR LF"; return 1; }
+  [ -z "$(tr -d '\r' <"$log" | grep -Ev "$stamp")" ] || { e2e_fail "$log: a line without its time stamp"; return 1; }
+  [ "$(head -n1 "$log" | tr -d '\r' | cut -c25-)" = "$first" ] || { e2e_fail "$log: first line is not '$first'"; head -n1 "$log" >&2; return 1; }
+  [ "$(tail -n1 "$log" | tr -d '\r' | cut -c25-)" = "$last" ] || { e2e_fail "$log: last line is not '$last'"; tail -n3 "$log" >&2; return 1; }
+  for line in "$@"; do
+    tr -d '\r' <"$log" | cut -c25- | grep -qxF -- "$line" || { e2e_fail "$log lacks the line '$line'"; return 1; }
+  done
+  cp "$log" "$E2E_ARTIFACTS/" 2>/dev/null
+  e2e_log "$(basename "$log"): $(wc -l <"$log") lines as expected"
+}
+
+# A deployment's installation: no window at all, the SDK into a folder of
+# the script's choice, the DLL component left out; files, shortcuts,
+# install.ini and the log as a normal installation leaves them, exit code 0.
+# Before it, the same without /ACCEPTLICENSE: refused, nothing made.
+case_silent_install() {
+  local sdk='C:\Other SDK' log='C:\e2e\silent.log' host files lines
+  sample_reset && rm -f "$(host_path "$log")" || return 1
+  # Without the licence's switch the run is refused before anything is done.
+  sample_start /VERYSILENT "/DIR=$sdk" "/LOG=$log" || return 1
+  expect_no_window_until_exit refused || return 1
+  check_log "$(host_path "$log")" "start: C:\\e2e\\setup.exe /VERYSILENT \"/DIR=$sdk\" /LOG=$log" 'end: refused, exit code 1639' \
+    'message: An unattended installation needs /ACCEPTLICENSE to accept the licence agreement. setup /? lists the switches.' || return 1
+  [ ! -e "$(host_path "$sdk")" ] || { e2e_fail "the refused run made $sdk"; return 1; }
+  sample_start /VERYSILENT /AcceptLicense "/DIR=$sdk" /COMPONENTS=0 "-LOG=$log" || return 1
+  expect_no_window_until_exit installed || return 1
+  check_tree "$(host_path "$sdk")" "$E2E_SAMPLE/sdk" install.ini || return 1
+  check_dll_absent "$(default_dll_folder)" || return 1
+  check_group "$sdk" || return 1
+  check_record "$sdk" 1 || return 1
+  host=$(host_path "$log")
+  check_log "$host" "start: C:\e2e\setup.exe /VERYSILENT /AcceptLicense \"/DIR=$sdk\" /COMPONENTS=0 -LOG=$log" \
+    'end: installed, exit code 0' "folder 0: $sdk" 'licence agreement accepted by /ACCEPTLICENSE' \
+    "made folder $sdk" "wrote $sdk\\KESTORLS.TXT" "made folder $(group_folder)" || return 1
+  files=$(find "$E2E_SAMPLE/sdk" -type f | wc -l)
+  lines=$(grep -c ' wrote ' "$host")
+  [ "$lines" = "$files" ] || { e2e_fail "the log names $lines files written, the sample has $files"; return 1; }
+  lines=$(grep -c ' made shortcut ' "$host")
+  [ "$lines" = 19 ] || { e2e_fail "the log names $lines shortcuts, wanted 19"; return 1; }
+  ! grep -q -e ' message: ' -e 'step [0-9]*, folder 1' "$host" || { e2e_fail "a message or the DLL folder in the log"; return 1; }
+}
+
+# A damaged installer run silently without /LOG: nothing is installed, no
+# window shows, the log in the temporary folder names the failure, and the
+# exit code says so.
+case_silent_damaged() {
+  local copy="$E2E_DIR/silent_damaged.exe" temp log
+  cut_at_2000000 "$(sample_installer)" "$copy" || { e2e_fail "could not make $copy"; return 1; }
+  sample_reset || return 1
+  temp=$(host_path "$(fact temp)") || return 1
+  rm -f "$temp"/setup-*.log
+  e2e_run_stub "$copy" /verysilent /acceptlicense || return 1
+  expect_no_window_until_exit failed || return 1
+  check_nothing_installed || return 1
+  log=$(ls "$temp"/setup-*.log 2>/dev/null)
+  [ "$(printf '%s\n' "$log" | grep -c .)" = 1 ] || { e2e_fail "not one setup-*.log in $temp: $log"; return 1; }
+  check_log "$log" 'start: C:\e2e\setup.exe /verysilent /acceptlicense' 'end: failed, exit code 1603' \
+    "message: Corrupted installation file(s) (err=3). Installation terminated."
 }
 
 # ---------------------------------------------------------------- folder texts

@@ -8,12 +8,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/install_state.h"
+#include "engine/rollback.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -126,32 +128,53 @@ TEST_P(InstallRecordMergeTest, LeavesTheExpectedRecord) {
   Put(Record(), c.recordBefore);
   Put(Temp(), c.tempBefore);
 
+  inst::BeginJournal();
   inst::MergeInstallRecordBefore();
   EXPECT_FALSE(ReadFileBytes(Record())) << "the record waits in install.ini.tmp during the extraction";
   EXPECT_TRUE(ReadFileBytes(Temp()));
   Put(Record(), c.extracted);
   inst::MergeInstallRecordAfter();
+  inst::CommitJournal();
 
   EXPECT_EQ(ReadFileBytes(Record()), c.recordAfter);
-  EXPECT_FALSE(ReadFileBytes(Temp()));
+  // The saved copies went with the finished run.
+  for (const auto& file : std::filesystem::directory_iterator(folder_)) {
+    EXPECT_EQ(file.path().filename(), "install.ini");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InstallRecordMergeTest, ::testing::ValuesIn(kMergeCases),
                          [](const ::testing::TestParamInfo<MergeCase>& param) { return param.param.name; });
 
-TEST_F(InstallRecordTest, FirstHalfMovesTheRecordBehindTheTemp) {
-  WriteFileBytes(Record(), "b=2\r\n");
-  WriteFileBytes(Temp(), "a=1\r\n");
-  inst::MergeInstallRecordBefore();
-  EXPECT_FALSE(ReadFileBytes(Record()));
-  EXPECT_EQ(ReadFileBytes(Temp()), "a=1\r\nb=2\r\n");
+// The merge's changes are the extraction's: a rollback after either half
+// leaves both files as they were.
+TEST_F(InstallRecordTest, FirstHalfMovesTheRecordBehindTheTempUntilARollBack) {
+  for (bool bothHalves : {false, true}) {
+    WriteFileBytes(Record(), "b=2\r\n");
+    WriteFileBytes(Temp(), "a=1");
+    inst::BeginJournal();
+    inst::MergeInstallRecordBefore();
+    EXPECT_FALSE(ReadFileBytes(Record()));
+    EXPECT_EQ(ReadFileBytes(Temp()), "a=1\r\nb=2\r\n");
+    if (bothHalves) {
+      inst::MergeInstallRecordAfter();
+      EXPECT_EQ(ReadFileBytes(Record()), "a=1\r\nb=2\r\n");
+      EXPECT_FALSE(ReadFileBytes(Temp()));
+    }
+    inst::RollBack();
+    EXPECT_EQ(ReadFileBytes(Record()), "b=2\r\n");
+    EXPECT_EQ(ReadFileBytes(Temp()), "a=1");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 2);
+  }
 }
 
 TEST_F(InstallRecordTest, FailedFinalWriteKeepsTheOlderLinesInTheTemp) {
   WriteFileBytes(Record(), "a=1\r\n");
+  inst::BeginJournal();
   inst::MergeInstallRecordBefore();
   ASSERT_EQ(mkdir(Record().c_str(), 0755), 0);  // install.ini cannot be opened for writing
   inst::MergeInstallRecordAfter();
+  inst::CommitJournal();
   EXPECT_EQ(ReadFileBytes(Temp()), "a=1\r\n");
 }
 

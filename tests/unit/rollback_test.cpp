@@ -31,7 +31,10 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::Bytes;
 
-constexpr inst::ExtractOptions kPurging = {true, false, 1, false, false};
+// The installer's run: the SDK folder purged and its install record merged.
+constexpr inst::ExtractOptions kPurging = {true, true, 1, false, false};
+// The run after a killed one: what it leaves of the record is the undone run's.
+constexpr inst::ExtractOptions kNextRun = {true, false, 1, false, false};
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -113,8 +116,9 @@ class Rollback : public ::testing::Test {
     before = StateOf(dest.path());
   }
   // What the destination holds before: a file the run replaces, one the
-  // purge takes, one and an empty folder that delete entries take, and a
-  // read-only one of the user's that nothing touches.
+  // purge takes, one and an empty folder that delete entries take, a
+  // read-only one of the user's that nothing touches, and an install record
+  // with the temporary record an earlier merge left.
   void MakeBefore() const {
     fs::remove_all(dest.path());
     fs::create_directories(dest.path());
@@ -124,6 +128,8 @@ class Rollback : public ::testing::Test {
     fs::create_directories(dest.path() / "sdk/emptydir");
     dest.Write("sdk/mine.txt", "the user's");
     chmod((dest / "sdk/mine.txt").c_str(), 0444);
+    dest.Write("sdk/install.ini", "a=1\r\n");
+    dest.Write("sdk/install.ini.tmp", "z=9");
   }
   void TearDown() override {
     if (inst::g_install.ProgramFile != nullptr) g_inner.Close(inst::g_install.ProgramFile);
@@ -148,7 +154,7 @@ class Rollback : public ::testing::Test {
   }
 
   // Runs an extraction of d: "" when it finished, else the last box's text.
-  std::string Run(const fixture::Distribution& d) {
+  std::string Run(const fixture::Distribution& d, const inst::ExtractOptions& options = kPurging) {
     inst::g_install = inst::InstallState{};
     inst::ResetPayloadReader();
     std::strcpy(inst::g_install.DestFolders[0], (dest / "sdk").c_str());
@@ -163,7 +169,7 @@ class Rollback : public ::testing::Test {
     fake.shown.clear();
     fake.tickStep = 50;  // every progress checkpoint pumps: a Cancel may come at each
     try {
-      inst::ExtractFiles(kPurging);
+      inst::ExtractFiles(options);
       return "";
     } catch (const ProcessEnded&) {
       return fake.shown.empty() ? "(no box)" : fake.shown.back().text;
@@ -177,6 +183,8 @@ class Rollback : public ::testing::Test {
     want.erase("sdk/emptydir/");
     want.erase("sdk/old/kestownt.dll");
     want["sdk/doc/kesto.htm"] = "new page";
+    want.erase("sdk/install.ini.tmp");
+    want["sdk/install.ini"] = "z=9\r\na=1\r\n";
     const Bytes library = Contents(20000, 1);
     want["sdk/lib/"] = "";
     want["sdk/lib/kestownt.dll"] = std::to_string(std::hash<std::string>{}(std::string(library.begin(), library.end())));
@@ -264,7 +272,7 @@ TEST_F(Rollback, TheNextRunUndoesWhatAKilledRunLeft) {
       // The next run: a distribution without entries, into the same folders.
       const int at = g_at;
       g_at = -1;
-      EXPECT_EQ(Run(fixture::Build({})), "");
+      EXPECT_EQ(Run(fixture::Build({}), kNextRun), "");
       g_at = at;
       const State after = StateOf(dest.path());
       // A damaged run never finishes; killed once a whole run had finished
@@ -295,7 +303,7 @@ TEST_F(Rollback, AnUnrestoredCopyIsNamedAndTheNextRunRestoresIt) {
   EXPECT_NE(fake.shown[0].text.find("\n" + page + ".~sv  (" + page + ")"), std::string::npos) << fake.shown[0].text;
   EXPECT_TRUE(fs::exists(dest / "sdk/doc/kesto.htm.~sv"));
   EXPECT_TRUE(fs::exists(dest / "sdk/~setup.~jn"));
-  EXPECT_EQ(Run(fixture::Build({})), "");
+  EXPECT_EQ(Run(fixture::Build({}), kNextRun), "");
   EXPECT_EQ(StateOf(dest.path()), before);
 }
 

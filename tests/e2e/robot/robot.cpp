@@ -1052,6 +1052,9 @@ int CommandFacts() {
   PrintFolderFact("user_desktop", CSIDL_DESKTOPDIRECTORY);
   PrintFolderFact("common_desktop", CSIDL_COMMON_DESKTOPDIRECTORY);
   PrintFolderFact("documents", CSIDL_PERSONAL);
+  wchar_t temp[MAX_PATH + 1] = L"";
+  if (!GetTempPathW(MAX_PATH + 1, temp)) temp[0] = L'\0';
+  PrintFact("temp", temp);
   return 0;
 }
 
