@@ -135,19 +135,19 @@ const char* BaseName(const char* name) {
 // file is the target itself, created new: no second name to look up and no
 // move, which counts where names are matched without regard to letter case
 // (each missing name costs a search of its folder). Where something stands
-// at the target, the work file lies
-// beside the target, which is replaced only when both checksums have passed
-// and every byte has reached the work file. A report that ends the process
-// removes the work file first (SetEndCleanup), then rolls back what the run
-// changed (engine/rollback.h), so neither a damaged entry nor a full disk
-// leaves a partial installation behind.
+// at the target, the work file lies beside it, and the target is replaced
+// only when both checksums have passed and every byte has reached the work
+// file. A report that ends the process removes the work file first
+// (SetEndCleanup), then rolls back what the run changed (engine/rollback.h),
+// so neither a damaged entry nor a full disk leaves a partial installation
+// behind.
 
 // A work file is created only where nothing stands yet, so a file of the
 // user's (or an entry of this distribution) that happens to bear the name is
 // never truncated and no link there is followed. Beside a target, the next
 // name is tried instead: "x.~in", "x.~in1" .. "x.~in9", or "~setup.~in",
-// "~setup1.~in" .. in the target's folder when the suffix does not fit a path.
-constexpr char kWorkSuffix[] = ".~in";
+// "~setup1.~in" .. in the target's folder when the suffix does not fit a path
+// (kWorkSuffix).
 
 char g_workPath[kPathBufferSize];
 PlatformFile* g_workFile = nullptr;

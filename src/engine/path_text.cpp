@@ -54,4 +54,17 @@ bool SideName(const char* path, const char* suffix, int attempt, char (&out)[kPa
   return JoinPath(folder, name, out);
 }
 
+size_t SideNameRoom(const char* name, const char* suffix) {
+  const size_t length = std::strlen(name);
+  const size_t suffixLength = std::strlen(suffix);
+  size_t folderPart = 0;  // the name's own folders and their separator
+  for (size_t i = 0; i < length; ++i) {
+    if (IsSeparator(name[i])) folderPart = i + 1;
+  }
+  const size_t beside = length + suffixLength + 1;  // SideName keeps room for the digit here
+  const size_t fallback = folderPart + std::strlen("~setup") + suffixLength;
+  const size_t side = beside < fallback ? beside : fallback;
+  return side > length ? side : length;
+}
+
 }  // namespace inst

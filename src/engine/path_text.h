@@ -25,6 +25,14 @@ bool JoinPath(const char* folder, const char* name, char (&out)[kPathBufferSize]
 // neither fits. The caller creates the file only where nothing stands, and
 // tries the next number otherwise.
 constexpr int kSideNameTries = 10;
+
+// The side name of the work file an entry is written to before it replaces its target.
+inline constexpr char kWorkSuffix[] = ".~in";
 bool SideName(const char* path, const char* suffix, int attempt, char (&out)[kPathBufferSize]);
+
+// The characters below its folder (after the folder and a separator) that
+// writing the relative name needs: the name itself and its first side name
+// with suffix, whichever of SideName's two forms is shorter.
+size_t SideNameRoom(const char* name, const char* suffix);
 
 }  // namespace inst

@@ -6,6 +6,7 @@
 #include "format/crc16.h"
 #include "format/entry.h"
 #include "format/header.h"
+#include "engine/path_text.h"
 #include "engine/payload_reader.h"
 #include "engine/record_reader.h"
 #include "core/install_state.h"
@@ -43,9 +44,10 @@ void CheckDistributionWhole(uint64_t payloadStart) {
     }
     if (crc != entry.PackedCrc) FatalError("Corrupted installation file(s) (err=4).");
     done += entry.UnpackedSize;
-    const size_t nameLength = std::strlen(entry.EntryName);
+    // The entry's work file beside it may need more room than its name.
+    const size_t room = SideNameRoom(entry.EntryName, kWorkSuffix);
     size_t& longest = g_longestName[entry.FolderIndex];
-    if (entry.Method != kMethodDelete && nameLength > longest) longest = nameLength;
+    if (entry.Method != kMethodDelete && room > longest) longest = room;
   }
   std::free(buffer);
   std::free(table);

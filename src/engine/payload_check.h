@@ -16,9 +16,10 @@ namespace inst {
 // volumes that are inserted one at a time and are checked as they are read.
 void CheckDistributionWhole(uint64_t payloadStart);
 
-// The longest entry name (in characters) the check met for a FolderIndex,
-// delete entries left out: what a folder chosen for it must leave room
-// for. 0 before the check, for a diskette set, or for an index outside 0..15.
+// The most characters (SideNameRoom: an entry's name or its work file's)
+// that writing an entry the check met for a FolderIndex needs below the
+// folder, delete entries left out: what a folder chosen for it must leave
+// room for. 0 before the check, for a diskette set, or for an index outside 0..15.
 size_t LongestEntryName(int folderIndex);
 
 }  // namespace inst

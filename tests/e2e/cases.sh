@@ -3,7 +3,8 @@
 #
 #   cases.sh [--state STATEFILE] --stub SETUP.EXE --robot ROBOT.EXE
 #            --fixture-tool MAKE_FIXTURE_INSTALLER --artifacts DIR
-#            [--sample DIR] [--demo DIR] [--licence FILE] [--probe-dll DLL] CASE...
+#            [--sample DIR] [--demo DIR] [--packager DIR] [--licence FILE]
+#            [--probe-dll DLL] CASE...
 #
 # With --state the cases use the Wine environment that `wine-e2e.sh start
 # STATEFILE` left running (CTest's fixture); without it they make their own
@@ -13,7 +14,9 @@
 # folder that samples/kesto-sdk/build.sh wrote: setup.exe, setup64.exe, sdk/, dll/) the
 # installations of the sample SDK (sample_cases.sh); with --demo (the folder
 # that make_demo_fixtures.sh wrote) those of the demo product (demo_cases.sh)
-# and, for the i686 stub, the Windows releases (release_cases.sh).
+# and, for the i686 stub, the Windows releases (release_cases.sh); with
+# --packager (the folder that make_packager_fixture.sh wrote) a packager's own
+# product (packager_cases.sh).
 # shellcheck disable=SC2317  # the case functions are called by name
 set -u
 
@@ -23,7 +26,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/wine-e2e.sh"
 
 state='' stub='' fixture_tool='' cases=()
-E2E_ROBOT='' E2E_SAMPLE='' E2E_DEMO='' E2E_PROBE_DLL='' E2E_LICENCE_FILE=$here/../../resources/license.txt
+E2E_ROBOT='' E2E_SAMPLE='' E2E_DEMO='' E2E_PACKAGER='' E2E_PROBE_DLL='' E2E_LICENCE_FILE=$here/../../resources/license.txt
 while [ $# -gt 0 ]; do
   case "$1" in
     --state) state=$2; shift 2 ;;
@@ -33,6 +36,7 @@ while [ $# -gt 0 ]; do
     --artifacts) E2E_ARTIFACTS=$2; shift 2 ;;
     --sample) E2E_SAMPLE=$2; shift 2 ;;
     --demo) E2E_DEMO=$2; shift 2 ;;
+    --packager) E2E_PACKAGER=$2; shift 2 ;;
     --licence) E2E_LICENCE_FILE=$2; shift 2 ;;
     --probe-dll) E2E_PROBE_DLL=$2; shift 2 ;;
     -*) echo "cases.sh: unknown option $1" >&2; exit 2 ;;
@@ -236,6 +240,8 @@ case_given_installer() {
 . "$here/demo_cases.sh"
 # shellcheck source=tests/e2e/release_cases.sh
 . "$here/release_cases.sh"
+# shellcheck source=tests/e2e/packager_cases.sh
+. "$here/packager_cases.sh"
 
 status=0
 for name in "${cases[@]}"; do
@@ -247,6 +253,7 @@ for name in "${cases[@]}"; do
   rm -f "$E2E_ARTIFACTS/$name"*.png "$E2E_ARTIFACTS/$name"*.log
   e2e_log "case $name"
   E2E_CASE=$name PAGE_SEQ=0 PAGE_LEFT='' PAGE_TRAIL='' PAGE_HWND=''
+  unset ROBOT_CAPTION  # a case that runs a product with its own caption sets it
   e2e_robot_serve || e2e_log "no serving robot: one robot per call"
   if "case_$name"; then
     e2e_log "case $name: PASS"

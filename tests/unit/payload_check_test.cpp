@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "format/header.h"
+#include "engine/path_text.h"
 #include "engine/payload_check.h"
 #include "engine/payload_reader.h"
 #include "core/install_state.h"
@@ -132,6 +133,39 @@ TEST_F(PayloadCheck, TrailingBytesAndDisketteSetsPass) {
   inst::g_install.ProgramFile = nullptr;
   distribution.header.VolumeNumber = 0;
   EXPECT_EQ(Check({}), "");
+}
+
+// What the check says a folder must leave room for is exactly what the
+// extraction writes there: at the longest folder that room allows, every
+// entry and its work file fit a path; one character more and one does not.
+// Short names in subfolders need their work file's fallback name, which is
+// longer than they are.
+TEST_F(PayloadCheck, TheRoomAFolderNeedsFitsEveryEntrysWorkFile) {
+  distribution = fixture::Build({
+      {"readme.txt", Text(30, 1), inst::kMethodStored, 0},
+      {"inc\\k.h", Text(40, 2), inst::kMethodStored, 0},
+      {"lib\\kestownt.dll", Text(50, 3), inst::kMethodPacked, 0},
+      {"x.dll", Text(50, 4), inst::kMethodStored, 1},
+  });
+  ASSERT_EQ(Check(distribution.payload), "");
+  struct Folder {
+    int index;
+    std::vector<const char*> names;
+  };
+  for (const Folder& folder : {Folder{0, {"readme.txt", "inc\\k.h", "lib\\kestownt.dll"}}, Folder{1, {"x.dll"}}}) {
+    const size_t room = inst::LongestEntryName(folder.index);
+    ASSERT_GT(room, 0u);
+    for (size_t extra : {size_t{0}, size_t{1}}) {
+      const std::string base = "C:\\" + std::string(inst::kMaxPathLength - 1 - room - 3 + extra, 'k');
+      bool allFit = true;
+      for (const char* name : folder.names) {
+        char path[inst::kPathBufferSize];
+        char work[inst::kPathBufferSize];
+        allFit = allFit && inst::JoinPath(base.c_str(), name, path) && inst::SideName(path, inst::kWorkSuffix, 0, work);
+      }
+      EXPECT_EQ(allFit, extra == 0) << "folder " << folder.index << ", " << base.size() << " characters";
+    }
+  }
 }
 
 }  // namespace

@@ -92,7 +92,11 @@ std::string Starter(const std::string& name, const std::string& source, const st
   t += "# The pages and steps, in order; Next leads to the following one unless next = \"name\".\n";
   t += "[[step]]\nkind = \"welcome\"\n\n";
   t += "[[step]]\nkind = \"admin-notice\"   # shown only without administrator rights\nback = \"welcome\"\n\n";
-  t += "[[step]]\nkind = \"folder\"\nfolder = 0\nlabel = " + Quoted(name + " into ") + "\nback = \"welcome\"\n\n";
+  t += "[[step]]\nkind = \"folder\"\nfolder = 0\n"
+       "# The page names what is installed: label, two blanks, detail; by default\n"
+       "# the product's name and version.\n"
+       "# label = " + Quoted(name) + "\n# detail = \"1.0\"\n"
+       "back = \"welcome\"\n\n";
   t += "[[step]]\nkind = \"existing-folder\"   # a warning when the folder exists already\nfolder = 0\n"
        "back = \"folder\"\nskip = \"unless-folder-exists\"\n\n";
   t += "[[step]]\nkind = \"install-files\"\n\n";

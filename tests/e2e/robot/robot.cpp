@@ -32,8 +32,9 @@
 // and its controls are listed with what the system keeps of them.
 // wait takes it too, for a page whose thread answers no messages: the thread
 // is stopped a moment after the window is found, without a dump.
-// The caption defaults to the installer's "ZAMO(R) Software Installation";
-// "--caption ''" (empty) matches any caption. --has-button keeps windows with
+// The caption defaults to the installer's "ZAMO(R) Software Installation",
+// or to the environment's ROBOT_CAPTION (an installer whose product names its
+// own); "--caption ''" (empty) matches any caption. --has-button keeps windows with
 // such a button, --has-id windows with a control of that id, --template those
 // whose controls make that page template (below), --not-hwnd leaves one window
 // out (the page that was just left, while it is still going away), --hwnd
@@ -125,8 +126,16 @@ void FollowTimeout(DWORD timeoutMs) {
   gSettleMs = timeoutMs / 100 > kSettleMs ? timeoutMs / 100 : kSettleMs;
 }
 
+const wchar_t* DefaultCaption() {
+  static const wchar_t* const caption = [] {
+    const wchar_t* given = _wgetenv(L"ROBOT_CAPTION");
+    return given && *given ? given : kDefaultCaption;
+  }();
+  return caption;
+}
+
 struct Query {
-  const wchar_t* caption = kDefaultCaption;
+  const wchar_t* caption = DefaultCaption();
   bool captionGiven = false;  // with --hwnd and no --caption, any caption
   const wchar_t* className = nullptr;  // null: any class
   DWORD timeoutMs = kDefaultTimeoutMs;

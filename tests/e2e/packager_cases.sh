@@ -1,0 +1,150 @@
+# A packager's own product (make_packager_fixture.sh: a tree of its own,
+# `mkdist init`, the starter edited, built onto the one stub) installed
+# under Wine: every page with the product's own texts and caption, nothing
+# of the sample on any window, every file with its bytes and time, the two
+# shortcuts read back, install.ini. Sourced by cases.sh after sample_cases.sh;
+# E2E_PACKAGER is the folder the fixture script wrote.
+# shellcheck shell=bash
+# shellcheck disable=SC2317  # the case functions are called by name
+
+PACKAGER_CAPTION='Greeter 2.1 Setup'
+PACKAGER_GROUP='Greeter Café'
+TEXT_PACKAGER_WELCOME=$'\n\nWelcome to the café!\n\nThis installs Greeter 2.1 for Windows XP and later.'
+TEXT_PACKAGER_COMPONENT='Greeter program and greetings'
+
+# The folder page's description: the product's name and version (the
+# starter names no label), and the tree's size in MiB.
+packager_folder_text() {
+  printf 'Please select a drive and folder for installation of\n\n    Greeter  2.1\n\nrequiring approximately %s MiByte of space.' \
+    "$(find "$E2E_PACKAGER/greeter" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.3f", s / 1048576 }')"
+}
+packager_folder() { printf '%s\\Lumo Works\\Greeter' "$(fact program_files)"; }
+packager_group_folder() { printf '%s\\%s' "$(fact common_programs)" "$PACKAGER_GROUP"; }
+
+# Every window text the robot read on the page in hand is the product's own:
+# no word of the sample's (its product, maker, application or board).
+check_no_sample_text() { # WHERE
+  local found
+  found=$(printf '%s\n' "$PAGE_DUMP" | grep -oE 'KESTO|ZAMO|DRAV|SORVI' | sort -u | paste -sd' ')
+  [ -z "$found" ] || { e2e_fail "$1: the sample's words on the window: $found"; return 1; }
+}
+
+# Every window of the installer (the page and the full-screen window behind
+# it) bears the product's own caption.
+check_packager_windows() {
+  local out captions
+  out=$(e2e_robot list)
+  captions=$(printf '%s\n' "$out" | grep "^WINDOW .* pid=$(printf '%s\n' "$PAGE_DUMP" |
+    sed -n '1s/^WINDOW .* pid=\([0-9]*\) .*/\1/p') " | sed -n 's/^WINDOW .* class=\([^ ]*\) .* text=/\1:/p' | LC_ALL=C sort)
+  [ "$captions" = "$(printf '#32770:%s\nInstall:%s' "$PACKAGER_CAPTION" "$PACKAGER_CAPTION")" ] || {
+    printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+    e2e_fail "the installer's windows: [$captions]"
+    return 1
+  }
+}
+
+# The licence as the installer shows it: the packager's UTF-8 file with its
+# lines ended in CR LF.
+packager_licence_as_shown() {
+  local shown="$E2E_DIR/packager-licence.txt"
+  sed 's/$/\r/' "$E2E_PACKAGER/licence.txt" >"$shown" && printf '%s' "$shown"
+}
+
+check_packager_components() {
+  page_wait components INSTALLSELECT || return 1
+  page_expect_text 130 "$TEXT_COMPONENTS_HEADING" || return 1
+  page_expect_text 107 "$TEXT_PACKAGER_COMPONENT" || return 1
+  page_expect_attr 107 checked 1 && page_expect_attr 107 enabled 1 || return 1
+  page_expect_attr 108 visible 0 && page_expect_attr 109 visible 0 || return 1
+  page_expect_text 104 '' || return 1
+  page_expect_frame_buttons 1 1
+}
+
+check_packager_folder() { # FOLDER
+  page_wait folder INSTALLDIRECTORY || return 1
+  page_expect_text 104 "$(packager_folder_text)" || return 1
+  page_expect_text 101 "$1" || return 1
+  check_drive_list "$1" || return 1
+  page_expect_button 112 "$TEXT_BROWSE_FOLDER" 1 || return 1
+  page_expect_frame_buttons 1 1
+}
+
+# The two shortcuts of the group, read back as read_shortcuts prints them.
+expected_packager_shortcuts() { # FOLDER
+  printf '%s|%s|%s|%s|%s\n' 'Greeter.lnk' "$1\\Greeter.exe" '' "$1" Greeter \
+    'Hello (x86).lnk' "$1\\bin\\x86\\hello.exe" '--greet "Zoë"' "$1\\Café" 'Hello (x86)' | LC_ALL=C sort
+}
+
+check_packager_group() { # FOLDER
+  local want got entries
+  want=$(expected_packager_shortcuts "$1")
+  got=$(read_shortcuts "$(packager_group_folder)") || return 1
+  [ "$got" = "$want" ] || {
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") >&2
+    e2e_fail "the shortcuts of $(packager_group_folder) (< wanted, > found)"
+    return 1
+  }
+  entries=$(find "$(host_path "$(packager_group_folder)")" -mindepth 1 | wc -l)
+  [ "$entries" = 2 ] || { e2e_fail "$entries entries in the group folder, wanted 2"; return 1; }
+}
+
+# install.ini: the group and its two shortcuts, in the order of making, in the
+# installer's code page (1252) with CR LF line ends.
+check_packager_record() { # FOLDER
+  local record want
+  record=$(host_path "$1")/install.ini
+  want=$(mktemp "$E2E_DIR/record.XXXXXX")
+  {
+    printf 'desktop.program.group=%s\r\n' "$PACKAGER_GROUP"
+    printf 'desktop.program.group.name=%s\r\ndesktop.program.group.title=%s\r\n' \
+      "$1\\Greeter.exe" 'Greeter.lnk' "$1\\bin\\x86\\hello.exe" 'Hello (x86).lnk'
+  } | iconv -f UTF-8 -t CP1252 >"$want" || return 1
+  cmp -s "$want" "$record" || {
+    diff <(iconv -f CP1252 -t UTF-8 "$want") <(iconv -f CP1252 -t UTF-8 "$record") >&2
+    e2e_fail "install.ini differs from the expected record (< wanted, > found)"
+    return 1
+  }
+}
+
+# The whole run as the user sees it: welcome, licence, (the administrator
+# notice without rights), the one component, the folder Program Files\Lumo
+# Works\Greeter, the extraction, the program group, no notes, no closing
+# notice, "Install complete.", exit code 0.
+case_packager_run() {
+  local folder
+  [ -f "${E2E_PACKAGER:-}/out/setup64.exe" ] || { e2e_fail "no packager's installer in '${E2E_PACKAGER:-}' (--packager)"; return 1; }
+  # The robot looks for the product's own caption from here on.
+  export ROBOT_CAPTION=$PACKAGER_CAPTION
+  e2e_robot_unserve && e2e_robot_serve || e2e_log "no serving robot: one robot per call"
+  folder=$(packager_folder)
+  rm -rf "$(host_path "$(fact program_files)\\Lumo Works")" "$(host_path "$(packager_group_folder)")"
+  E2E_LICENCE_FILE=$(packager_licence_as_shown) || return 1
+  e2e_run_stub "$E2E_PACKAGER/out/setup64.exe" || return 1
+
+  page_wait welcome INSTALLBACKNEXT || return 1
+  page_expect_text 104 "$TEXT_PACKAGER_WELCOME" && page_expect_frame_buttons 0 1 || return 1
+  check_no_sample_text welcome && check_packager_windows || return 1
+  page_next || return 1
+  check_licence && check_no_sample_text licence || return 1
+  page_press 1 || return 1
+  if [ "$(fact admin)" != 1 ]; then
+    check_admin_notice && check_no_sample_text admin-notice || return 1
+    page_next || return 1
+  fi
+  check_packager_components && check_no_sample_text components || return 1
+  page_next || return 1
+  check_packager_folder "$folder" && check_no_sample_text folder || return 1
+  # The group's page follows the files' at once.
+  PROGRESS_THEN=(page --template INSTALLFILES --has-id 104 --timeout 30000 --suspend 1)
+  next_to_progress progress-files "$TEXT_PROGRESS_FILES" || { PROGRESS_THEN=(); return 1; }
+  PROGRESS_THEN=()
+  check_no_sample_text progress-files || return 1
+  check_progress_dump progress-group "$TEXT_PROGRESS_GROUP" "$PROGRESS_THEN_OUT" || return 1
+  check_no_sample_text progress-group || return 1
+  check_install_complete && check_no_sample_text install-complete || return 1
+  expect_exit installed 60 || return 1
+
+  check_tree "$(host_path "$folder")" "$E2E_PACKAGER/greeter" install.ini || return 1
+  check_packager_group "$folder" || return 1
+  check_packager_record "$folder"
+}
