@@ -23,17 +23,26 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       COMPILE_OPTIONS "-maccumulate-outgoing-args;-mstack-arg-probe;-Wno-frame-larger-than")
 endif()
 target_compile_options(inst_core PRIVATE ${stub_flags})
+# The core's own Win32 part (the built-in product, read from the program's
+# resources) is core: every Win32 program that links the core gets it.
+set(core_win32_sources ${INST_WIN32_SOURCES})
+list(FILTER core_win32_sources INCLUDE REGEX "/src/core/")
+list(REMOVE_ITEM INST_WIN32_SOURCES ${core_win32_sources})
+target_sources(inst_core PRIVATE ${core_win32_sources})
+target_include_directories(inst_core PRIVATE ${CMAKE_SOURCE_DIR}/resources)
 
 enable_language(RC)
 file(GLOB INST_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
 
-# The licence agreement goes into the stub packed (pages/agreement.h). The
-# packer is a host program, compiled here with the build machine's own
-# compiler from the same encoder sources.
+# The built-in product (the sample, core/sample_product.cpp, with
+# resources/license.txt as its agreement) goes into the stub in the
+# description's form, packed. The packer is a host program, compiled here
+# with the build machine's own compiler from the same sources.
 find_program(INST_HOST_CXX NAMES g++ c++ clang++ REQUIRED)
 set(pack_sources
-    ${CMAKE_SOURCE_DIR}/tools/pack_agreement/pack_agreement.cpp
-    ${CMAKE_SOURCE_DIR}/src/pages/agreement.cpp
+    ${CMAKE_SOURCE_DIR}/tools/mkdist/pack_builtin.cpp
+    ${CMAKE_SOURCE_DIR}/tools/mkdist/product_encode.cpp
+    ${CMAKE_SOURCE_DIR}/src/format/packed_block.cpp
     ${CMAKE_SOURCE_DIR}/src/format/lzh_encoder.cpp
     ${CMAKE_SOURCE_DIR}/src/format/lzh_decoder.cpp
     ${CMAKE_SOURCE_DIR}/src/text/text.cpp
@@ -47,22 +56,22 @@ set(pack_sources
     ${CMAKE_SOURCE_DIR}/src/core/log.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/platform.cpp)
 set(generated_dir ${CMAKE_BINARY_DIR}/generated)
-set(pack_tool ${generated_dir}/pack_agreement)
-set(packed_agreement ${generated_dir}/agreement.lh5)
+set(pack_tool ${generated_dir}/pack_builtin)
+set(packed_product ${generated_dir}/builtin_product.lh5)
 add_custom_command(OUTPUT ${pack_tool}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${generated_dir}
-    COMMAND ${INST_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR}/src
+    COMMAND ${INST_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_SOURCE_DIR}/tools/mkdist
         "-DINST_MAKER_WEB_SITE=\"${INST_MAKER_WEB_SITE}\"" "-DINST_JAVA_VENDOR_WEB_SITE=\"${INST_JAVA_VENDOR_WEB_SITE}\""
         ${pack_sources} -o ${pack_tool}
     DEPENDS ${pack_sources}
-    COMMENT "Building the host agreement packer"
+    COMMENT "Building the host packer of the built-in product"
     VERBATIM)
-add_custom_command(OUTPUT ${packed_agreement}
-    COMMAND ${pack_tool} ${CMAKE_SOURCE_DIR}/resources/license.txt ${packed_agreement}
+add_custom_command(OUTPUT ${packed_product}
+    COMMAND ${pack_tool} ${CMAKE_SOURCE_DIR}/resources/license.txt ${packed_product}
     DEPENDS ${pack_tool} ${CMAKE_SOURCE_DIR}/resources/license.txt
-    COMMENT "Packing the licence agreement"
+    COMMENT "Packing the built-in product"
     VERBATIM)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/licence.rc PROPERTIES OBJECT_DEPENDS ${packed_agreement})
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/setup.rc PROPERTIES OBJECT_DEPENDS ${packed_product})
 
 add_library(inst_optional_win32 STATIC ${INST_OPTIONAL_WIN32_SOURCES})
 target_compile_options(inst_optional_win32 PRIVATE ${stub_flags})

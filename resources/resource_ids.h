@@ -13,6 +13,7 @@
 #define INST_VERSION_BUILD 0
 #define INST_VERSION_TEXT "1.0.0.0"
 
-// The licence agreement, packed (pages/agreement.h), as raw data:
-// FindResource(instance, INST_AGREEMENT_NAME, RT_RCDATA).
-#define INST_AGREEMENT_NAME "agreement"
+// The built-in product's description with its agreement, packed
+// (format/packed_block.h), as raw data:
+// FindResource(instance, INST_BUILTIN_PRODUCT_NAME, RT_RCDATA).
+#define INST_BUILTIN_PRODUCT_NAME "product"

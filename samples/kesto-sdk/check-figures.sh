@@ -97,7 +97,13 @@ print(f"tree: {len(sdk)} + {len(dll)} files, {total0} + {total1} = {total0 + tot
 # --- the installers build.sh made, read independently of the installer's code
 def check_installer(path, wanted_stub_end):
     data = open(path, "rb").read()
-    offset = 1024
+    # The search starts past the stub's last section: the stub's own data
+    # holds the signature's text too (only a later byte differs).
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    table = pe + 24 + optional
+    stub_end = max(sum(struct.unpack_from("<II", data, table + 40 * i + 16)) for i in range(sections))
+    offset = max(1024, (stub_end + 1023) // 1024 * 1024)
     while offset + 1028 <= len(data) and not data[offset:offset + 36] == b"ZAMO(R)....SOFTWARE.....DISTRIBUTION":
         offset += 1024
     if offset + 1028 > len(data):

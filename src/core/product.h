@@ -9,8 +9,14 @@
 
 namespace inst {
 
-// The built-in description: the sample SDK's product.
+// The built-in description, for a distribution that carries none: the sample
+// SDK's product. The stub decodes it from its resources on first use, with
+// its agreement; the tools and tests take SampleProduct as it stands.
 const ProductDescription& BuiltInProduct();
+
+// The sample SDK's product as written in code, without its agreement (the
+// text of resources/license.txt). Not in the stub.
+const ProductDescription& SampleProduct();
 
 // The description in use; the built-in one until UseProduct names another.
 const ProductDescription& Product();

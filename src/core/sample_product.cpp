@@ -1,7 +1,7 @@
-// The built-in product: the sample SDK, for a distribution that carries no
-// description of its own. samples/kesto-sdk/kesto.toml describes the same
-// product (a test holds the two together); its agreement is the one the stub
-// carries packed in its resources, so the licence text is absent here.
+// The sample SDK's product, the built-in one. samples/kesto-sdk/kesto.toml
+// describes the same product (a test holds the two together). Its agreement
+// is resources/license.txt, which the stub's build adds when it packs this
+// description into the stub, so the licence text is absent here.
 #include "core/product.h"
 #include "core/reports.h"
 
@@ -122,6 +122,11 @@ constexpr ProductDescription kSample = MakeSample();
 
 }  // namespace
 
+const ProductDescription& SampleProduct() { return kSample; }
+
+// The stub decodes its own from its resources (builtin_product_win32.cpp).
+#ifndef _WIN32
 const ProductDescription& BuiltInProduct() { return kSample; }
+#endif
 
 }  // namespace inst

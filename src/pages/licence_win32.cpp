@@ -8,13 +8,10 @@
 
 #include "core/install_state.h"
 #include "core/page_result.h"
-#include "core/reports.h"
 #include "core/product.h"
-#include "core/text_or_end.h"
 #include "pages/agreement.h"
 #include "pages/page_frame_win32.h"
 #include "pages/pages.h"
-#include "resource_ids.h"
 #include "text/text.h"
 
 namespace inst {
@@ -28,27 +25,15 @@ constexpr int kSaveButton = 123;
 
 // The agreement's text while the page is open (one page at a time).
 struct AgreementText {
-  char* bytes;  // heap, terminated after size bytes
+  const char* bytes;  // the description's, kept for the whole run
   size_t size;
 };
 AgreementText g_agreement;
 
-// The product's agreement, or, for the built-in product, the agreement
-// resource unpacked; a failure can only be a lack of memory.
+// The product's agreement: a description with a licence page always has one.
 void LoadAgreement() {
-  if (const char* licence = Product().licence) {
-    g_agreement.bytes = DuplicateOrEnd(licence);
-    g_agreement.size = std::strlen(licence);
-    return;
-  }
-  HMODULE module = static_cast<HMODULE>(g_install.Instance);
-  HRSRC found = FindResourceA(module, INST_AGREEMENT_NAME, RT_RCDATA);
-  HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
-  const void* packed = loaded != nullptr ? LockResource(loaded) : nullptr;
-  if (packed == nullptr) OutOfMemory();
-  g_agreement.bytes = UnpackAgreement(static_cast<const uint8_t*>(packed), SizeofResource(module, found),
-                                      &g_agreement.size);
-  if (g_agreement.bytes == nullptr) OutOfMemory();
+  g_agreement.bytes = Product().licence;
+  g_agreement.size = std::strlen(g_agreement.bytes);
 }
 
 void SaveAgreementAs() {
@@ -104,7 +89,6 @@ INT_PTR CALLBACK LicencePage(HWND page, UINT message, WPARAM wParam, LPARAM) {
     case WM_DESTROY: {
       HFONT font = reinterpret_cast<HFONT>(GetWindowLongPtrA(page, DWLP_USER));
       if (font != nullptr) DeleteObject(font);
-      FreeAndClear(&g_agreement.bytes);
       return FALSE;
     }
     case WM_COMMAND:

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,38 +67,6 @@ TEST_F(Agreement, FailuresAreReported) {
   };
   EXPECT_FALSE(inst::SaveAgreement((dir / "short.txt").c_str(), AsText(agreement), agreement.size()));
   EXPECT_FALSE(inst::PrintAgreement(AsText(agreement), agreement.size()));
-}
-
-TEST_F(Agreement, PackedFormUnpacksToTheSameBytes) {
-  std::vector<unsigned char> packed(agreement.size() + 1024);
-  const size_t packedSize = inst::PackAgreement(agreement.data(), agreement.size(), packed.data(), packed.size());
-  ASSERT_GT(packedSize, inst::kPackedAgreementHeaderSize);
-  EXPECT_LT(packedSize, agreement.size() / 2);  // worth carrying packed
-  EXPECT_EQ(packed[0] | packed[1] << 8 | packed[2] << 16 | packed[3] << 24, 7263);
-
-  size_t size = 0;
-  char* text = inst::UnpackAgreement(packed.data(), packedSize, &size);
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(std::vector<unsigned char>(text, text + size), agreement);
-  EXPECT_EQ(text[size], '\0');  // ready for the text box
-  std::free(text);
-
-  EXPECT_EQ(inst::PackAgreement(agreement.data(), agreement.size(), packed.data(), 100), 0u);
-}
-
-TEST_F(Agreement, DamagedOrShortPackedFormsGiveNothing) {
-  size_t size = 0;
-  const unsigned char tooShort[] = {1, 0, 0};
-  EXPECT_EQ(inst::UnpackAgreement(tooShort, sizeof tooShort, &size), nullptr);
-  // A block head that announces a code-length code over more symbols than
-  // there are: not an -lh5- stream.
-  const unsigned char damaged[] = {16, 0, 0, 0, 0x00, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(inst::UnpackAgreement(damaged, sizeof damaged, &size), nullptr);
-  std::vector<unsigned char> packed(agreement.size() + 1024);
-  const size_t packedSize = inst::PackAgreement(agreement.data(), agreement.size(), packed.data(), packed.size());
-  ASSERT_GT(packedSize, 0u);
-  fake.allocationsLeft = 0;  // no memory for the text
-  EXPECT_EQ(inst::UnpackAgreement(packed.data(), packedSize, &size), nullptr);
 }
 
 }  // namespace

@@ -39,8 +39,6 @@ bool SidewaysAllowed(const std::string& from, const std::string& to) { return fr
 const std::map<std::string, std::string>& ToolCeilings() {
   static const std::map<std::string, std::string> ceilings = {
       {"tools/mkdist", "engine"},
-      // Packs the licence page's text while the stub is built.
-      {"tools/pack_agreement", "pages"},
   };
   return ceilings;
 }

@@ -1,7 +1,7 @@
 // The sample's product file describes the built-in product field by field,
 // so an installer built from it installs what one without a description
-// does; only the agreement differs in where it lives (the built-in one is
-// packed in the stub's resources, from the same file the product file names).
+// does; the stub carries the built-in one in the same form, made from the
+// sample's code with the agreement the product file names.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +11,7 @@
 
 #include "core/product.h"
 #include "format/product_form.h"
+#include "product_encode.h"
 #include "product_file.h"
 
 namespace {
@@ -123,6 +124,22 @@ TEST(SampleProductFile, DescribesTheBuiltInProduct) {
   EXPECT_EQ(std::string(d->licence), text);
   ASSERT_TRUE(file.name && file.version && file.platform && file.board);
   EXPECT_EQ(*file.board, "SORVI(R)");
+}
+
+// What the stub's build packs into its resources: the sample with its
+// agreement, through the encoder, reads back as the same description.
+TEST(SampleProductFile, TheBuiltInFormReadsBackAsTheSample) {
+  std::ifstream file(INST_SOURCE_DIR "/resources/license.txt", std::ios::binary);
+  const std::string licence((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(licence.size(), 7263u);
+  auto sample = std::make_unique<inst::ProductDescription>(inst::SampleProduct());
+  sample->licence = licence.c_str();
+  const std::vector<uint8_t> form = mkdist::EncodeProductForm(*sample);
+  auto decoded = std::make_unique<inst::ProductDescription>();
+  ASSERT_EQ(inst::DecodeProductForm(form.data(), form.size(), decoded.get()), inst::ProductFormResult::kOk);
+  ExpectSameDescription(*decoded, *sample);
+  ASSERT_NE(decoded->licence, nullptr);
+  EXPECT_EQ(std::string(decoded->licence), licence);
 }
 
 }  // namespace
