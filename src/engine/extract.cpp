@@ -130,18 +130,24 @@ const char* BaseName(const char* name) {
 
 // ------------------------------------------------------------ the work file
 //
-// An entry's contents go into a work file beside the target while they are
-// read, decoded and checked, in bounded buffers; the target is replaced only
-// when both checksums have passed and every byte has reached the work file.
-// A report that ends the process removes the work file first (SetEndCleanup),
-// then rolls back what the run changed (engine/rollback.h), so neither a
-// damaged entry nor a full disk leaves a partial installation behind.
+// An entry's contents go into a work file while they are read, decoded and
+// checked, in bounded buffers. Where nothing stands at the target, the work
+// file is the target itself, created new: no second name to look up and no
+// move, which counts where names are matched without regard to letter case
+// (each missing name costs a search of its folder). Where something stands
+// at the target, the work file lies beside it, and the target is replaced
+// only when both checksums have passed and every byte has reached the work
+// file. A report that ends the process removes the work file first
+// (SetEndCleanup), then rolls back what the run changed (engine/rollback.h),
+// so neither a damaged entry nor a full disk leaves a partial installation
+// behind.
 
-// The work file is created only where nothing stands yet, so a file of the
+// A work file is created only where nothing stands yet, so a file of the
 // user's (or an entry of this distribution) that happens to bear the name is
-// never truncated and no link there is followed; the next name is tried
-// instead: "x.~in", "x.~in1" .. "x.~in9", or "~setup.~in", "~setup1.~in" ..
-// in the target's folder when the suffix does not fit a path (kWorkSuffix).
+// never truncated and no link there is followed. Beside a target, the next
+// name is tried instead: "x.~in", "x.~in1" .. "x.~in9", or "~setup.~in",
+// "~setup1.~in" .. in the target's folder when the suffix does not fit a path
+// (kWorkSuffix).
 
 char g_workPath[kPathBufferSize];
 PlatformFile* g_workFile = nullptr;
@@ -160,8 +166,21 @@ void DiscardWorkFile() {
   g_workReadOnly = false;
 }
 
-// Creates the work file for target under the first free name, and notes it
-// in the journal; null when none could be created (the last error is the
+// Creates the work file for target, where nothing stood a moment ago,
+// noted in the journal first as a file made in place; null when it could
+// not be created. (The journal's note comes before the file: a note found
+// after a killed run removes the file. Only a missing name is noted, so the
+// note never stands for a file of someone else's.)
+PlatformFile* CreateInPlace(const char* target) {
+  std::strcpy(g_workPath, target);
+  NoteWorkFile(g_workPath, "");
+  if (PlatformFile* file = Sys().CreateNew(g_workPath)) return file;
+  VoidLastNote();
+  return nullptr;
+}
+
+// Creates the work file beside target under the first free name, and notes
+// it in the journal; null when none could be created (the last error is the
 // last attempt's).
 PlatformFile* CreateWorkFile(const char* target) {
   for (int attempt = 0; attempt < kSideNameTries; ++attempt) {
@@ -335,6 +354,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   bool targetFits = false;
   bool skipForeignDriver = false;
   bool keepExisting = false;  // KeepNewer found a later file at the target
+  bool inPlace = false;       // the work file is the target itself
   bool replacing = false;     // an earlier file stood at the target
   if (selected && workingFolder[0] != '\0') {
     targetFits = JoinPath(workingFolder, entry.EntryName, target);
@@ -360,11 +380,17 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
           lastFolder[0] = '\0';
         }
       }
-      // What stands at the target is kept (a later file under KeepNewer) or
-      // moved aside to a saved copy, to come back if the run does not finish.
-      // A folder, or a file that cannot be moved (read-only), stops the entry.
+      // Where nothing stands, the target is the work file. What stands there
+      // is kept (a later file under KeepNewer) or moved aside to a saved
+      // copy, to come back if the run does not finish. A folder, or a file
+      // that cannot be moved (read-only), stops the entry.
       const int32_t existing = e.deferred == Deferred::kNone ? Sys().QueryAttributes(target) : -1;
-      if (existing != -1) {
+      if (existing == -1 && e.deferred == Deferred::kNone) {
+        Sys().SetLastErrorCode(0);
+        g_workFile = CreateInPlace(target);
+        inPlace = g_workFile != nullptr;
+        if (!inPlace) e.deferred = Deferred::kCreate;
+      } else if (existing != -1) {
         replacing = true;
         int64_t time = 0;
         if (options.KeepNewer && Sys().GetWriteTime(target, &time) &&
@@ -374,15 +400,12 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
           e.deferred = Deferred::kCreate;
         }
       }
-      if (e.deferred == Deferred::kNone && !keepExisting) {
+      if (e.deferred == Deferred::kNone && !keepExisting && !inPlace) {  // beside what was moved aside
         Sys().SetLastErrorCode(0);
         g_workFile = CreateWorkFile(target);
-        if (g_workFile != nullptr) {
-          g_workExists = true;
-        } else {
-          e.deferred = Deferred::kCreate;
-        }
+        if (g_workFile == nullptr) e.deferred = Deferred::kCreate;
       }
+      g_workExists = g_workFile != nullptr;
     }
   }
 
@@ -432,6 +455,8 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   }
   if (!targetFits && !isDelete) Fail("Can't create file (err=5).");
 
+  // A file made in place is there already: the purge must pass over it.
+  if (inPlace && options.PurgeMask != 0) NotePurgeWritten(target);
   if (purged) PurgeNamedFiles(entry.FolderIndex, workingFolder, BaseName(entry.EntryName));
 
   if (isDelete) {
@@ -466,7 +491,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   if (e.deferred == Deferred::kCreate) Fail("Can't create file (err=5).");
   if (e.deferred == Deferred::kWrite) Fail("Can't write file (err=6).");
   Sys().SetLastErrorCode(0);
-  if (!Sys().MoveReplacing(g_workPath, target)) Fail("Can't create file (err=5).");
+  if (!inPlace && !Sys().MoveReplacing(g_workPath, target)) Fail("Can't create file (err=5).");
   g_workExists = false;
   g_workReadOnly = false;
   LogEventLine(replacing ? LogEvent::kFileReplaced : LogEvent::kFileWritten, target);

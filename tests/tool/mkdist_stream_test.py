@@ -359,10 +359,12 @@ def case_interrupted(tmp):
 
     dest = os.path.join(tmp, "dest")
     process = subprocess.Popen([base.MKDIST, "extract", out, "--folder", f"0={dest}"], stderr=subprocess.PIPE)
-    wait_for(process, dest, "big.txt.~in", "extract")  # the large entry: decoding it takes a while
+    # The large entry, written in place (nothing stands there): decoding it takes a while.
+    wait_for(process, dest, "big.txt", "extract")
     process.send_signal(signal.SIGTERM)
     process.wait(timeout=60)
     check(process.returncode == -signal.SIGTERM, f"extract: status {process.returncode}")
+    check(left_over(dest, "big.txt") == [], f"extract left a part of big.txt: {left_over(dest, 'big.txt')}")
     check(left_over(dest, ".~in") == [], f"extract left {left_over(dest, '.~in')}")
 
     limited = os.path.join(tmp, "limited")

@@ -181,8 +181,16 @@ bool IsJournal(const std::string& path) {
   return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, inst::kJournalName) == 0;
 }
 
-// The engine creates new files only as work files, renamed over their
-// target when whole: an interrupted extraction removes the one it holds.
+// The engine creates new files only as work files: its target itself where
+// nothing stood there, else a file beside it, renamed over it when whole.
+// An interrupted extraction removes the one being written; once closed, it
+// is the journal's to undo (the next extraction there does).
+struct OpenWorkFile {
+  inst::PlatformFile* file = nullptr;
+  std::string path;  // host form, as tracked
+};
+OpenWorkFile g_openWork;
+
 inst::PlatformFile* SafeCreateNew(const char* engine) {
   const std::string path = ToHost(engine);
   if (!FoldersAreReal(path.c_str())) return LinkRefused(), nullptr;
@@ -195,7 +203,11 @@ inst::PlatformFile* SafeCreateNew(const char* engine) {
   const int error = errno;
   // The journal outlives an interruption: the next extraction there rolls
   // the interrupted one back.
-  if (file && !IsJournal(path)) TrackWorkFile(HostForm(path.c_str()));
+  if (file && !IsJournal(path)) {
+    g_openWork.path = HostForm(path.c_str());
+    g_openWork.file = file;
+    TrackWorkFile(g_openWork.path);
+  }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   errno = error;
   return file;
@@ -219,6 +231,14 @@ bool SafeMoveAside(const char* engineFrom, const char* engineTo) {
   }
   g_base->ChangeAttributes(from.c_str(), static_cast<uint32_t>(attributes));
   return false;
+}
+
+bool SafeClose(inst::PlatformFile* file) {
+  if (file != nullptr && file == g_openWork.file) {
+    UntrackWorkFile(g_openWork.path);
+    g_openWork = {};
+  }
+  return g_base->Close(file);
 }
 
 bool MoveTracked(const std::string& from, const std::string& to) {
@@ -303,13 +323,22 @@ bool DryRemoveFolder(const char* path) {
 }
 bool DryRemoveFile(const char* path) { return g_modelFiles.erase(ModelKey(path)) > 0; }
 inst::PlatformFile* DryCreateForWrite(const char*) { return kSink; }
+// A new file takes its name in the model at once: the engine writes an
+// entry in place where nothing stands.
+inst::PlatformFile* DryCreateNew(const char* path) {
+  const std::string key = ModelKey(path);
+  if (g_modelFiles.count(key) || g_modelFolders.count(key)) return nullptr;
+  g_modelFiles.insert(key);
+  return kSink;
+}
 size_t DryWrite(inst::PlatformFile* file, const void* buffer, size_t bytes) {
   return file == kSink ? bytes : g_base->Write(file, buffer, bytes);
 }
 bool DryClose(inst::PlatformFile* file) { return file == kSink || g_base->Close(file); }
-bool DryReplaceFile(const char*, const char* to) {
+bool DryReplaceFile(const char* from, const char* to) {
   const std::string key = ModelKey(to);
   if (g_modelFolders.count(key)) return false;
+  g_modelFiles.erase(ModelKey(from));
   g_modelFiles.insert(key);
   return true;
 }
@@ -433,7 +462,7 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.RemoveFolder = DryRemoveFolder;
     g_engineTable.RemoveFile = DryRemoveFile;
     g_engineTable.CreateForWrite = DryCreateForWrite;
-    g_engineTable.CreateNew = DryCreateForWrite;
+    g_engineTable.CreateNew = DryCreateNew;
     g_engineTable.Write = DryWrite;
     g_engineTable.Close = DryClose;
     g_engineTable.MoveReplacing = DryReplaceFile;
@@ -453,6 +482,7 @@ uint32_t RunEngine(const EngineRun& run) {
     g_engineTable.RemoveFile = SafeRemoveFile;
     g_engineTable.CreateForWrite = SafeCreateForWrite;
     g_engineTable.CreateNew = SafeCreateNew;
+    g_engineTable.Close = SafeClose;
     g_engineTable.MoveReplacing = SafeReplaceFile;
     g_engineTable.MoveAside = SafeMoveAside;
     g_codePage = run.codePage;
