@@ -9,6 +9,7 @@
 #include "core/product.h"
 #include "core/reports.h"
 #include "core/text_or_end.h"
+#include "pages/folder_rules.h"
 #include "text/text.h"
 #include "winsvc/windows_version.h"
 
@@ -59,6 +60,7 @@ void BeginRun(int argc, const char* const* argv, const char* tempFolder) {
 
 void ApplyCommandLine(int argc, const char* const* argv) {
   const CommandLine line = ParseCommandLine(argc, argv, Product());
+  const bool unattended = line.mode != kRunInteractive;
   if (line.help) RefuseExit(kCommandLineHelp);
   if (line.fault != CommandFault::kNone) RefuseExit(DescribeCommandFault(line));
   for (int folder = 0; folder < kFolderCount; ++folder) {
@@ -69,6 +71,17 @@ void ApplyCommandLine(int argc, const char* const* argv) {
     const int folder = product.components[i].folder;
     // A component whose folder is unknown (no system folder) stays out.
     g_install.ComponentSelected[folder] = line.components[folder] && g_install.DestFolders[folder][0] != '\0';
+  }
+  // Unattended, no folder page checks the folders on Next: the page's rules
+  // apply here (messages go to the log), and a folder they refuse ends the
+  // run before anything is made.
+  for (int folder = 0; unattended && folder < kFolderCount; ++folder) {
+    if (!g_install.ComponentSelected[folder]) continue;
+    char* text = g_install.DestFolders[folder];
+    ResolveDotComponents(text);
+    if (!CheckFolderText(text, LongestEntryUnder(folder, nullptr)) || !AcceptFolderText(text)) {
+      RefuseExit(JoinTexts({"An unattended installation can't use the folder ", text, "."}));
+    }
   }
   for (int folder = 0; folder < kFolderCount; ++folder) {
     if (g_install.ComponentSelected[folder]) LogLine("folder %d: %s", folder, g_install.DestFolders[folder]);

@@ -16,6 +16,8 @@ void BeginRun(int argc, const char* const* argv, const char* tempFolder);
 // Once the product is known and its defaults proposed: /? or a command
 // line the product refuses ends the run with the help or the reason; else
 // the folders and components the switches name replace the defaults.
+// Unattended, a folder that the folder page's Next would refuse ends the run
+// the same way.
 void ApplyCommandLine(int argc, const char* const* argv);
 
 }  // namespace inst

@@ -849,6 +849,14 @@ case_silent_install() {
   check_log "$(host_path "$log")" "start: C:\\e2e\\setup.exe /VERYSILENT \"/DIR=$sdk\" /LOG=$log" 'end: refused, exit code 1639' \
     'message: An unattended installation needs /ACCEPTLICENSE to accept the licence agreement. setup /? lists the switches.' || return 1
   [ ! -e "$(host_path "$sdk")" ] || { e2e_fail "the refused run made $sdk"; return 1; }
+  # A folder the folder page would refuse ("." and ".." resolved first) is
+  # refused before anything is made.
+  sample_start /VERYSILENT /ACCEPTLICENSE '/DIR=C:\e2e-a\..\NUL' "/LOG=$log" || return 1
+  expect_no_window_until_exit refused || return 1
+  check_log "$(host_path "$log")" "start: C:\e2e\setup.exe /VERYSILENT /ACCEPTLICENSE /DIR=C:\e2e-a\..\NUL /LOG=$log" \
+    'end: refused, exit code 1639' 'message: Windows does not allow the folder name NUL Select a different folder!' \
+    "message: An unattended installation can't use the folder C:\NUL." || return 1
+  [ ! -e "$(host_path 'C:\e2e-a')" ] || { e2e_fail "the refused run made C:\e2e-a"; return 1; }
   sample_start /VERYSILENT /AcceptLicense "/DIR=$sdk" /COMPONENTS=0 "-LOG=$log" || return 1
   expect_no_window_until_exit installed || return 1
   check_tree "$(host_path "$sdk")" "$E2E_SAMPLE/sdk" install.ini || return 1

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "core/install_state.h"
+#include "core/product.h"
 #include "platform/platform.h"
 #include "platform/shell_backend.h"
 #include "platform/winsvc_backend.h"
@@ -189,6 +190,9 @@ int main(int argc, char** argv) {
   table.WriteShellLink = inst::Win32WriteShellLink;
   table.ReadShellLink = inst::Win32ReadShellLink;
   inst::SetPlatform(&table);
+  // The sample's group, from the code: the stub's packed built-in
+  // description is a resource that this program does not carry.
+  inst::UseProduct(&inst::SampleProduct());
 
   if (std::strcmp(argv[1], "group") == 0) {
     CheckGroup(argv[2], &table);
