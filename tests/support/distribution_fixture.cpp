@@ -16,6 +16,16 @@ uint16_t Crc(const Bytes& bytes) {
   return crc;
 }
 
+Bytes Contents(size_t size, unsigned seed) {
+  Bytes bytes(size);
+  uint32_t x = seed;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes[i] = static_cast<uint8_t>((i % 64 < 40) ? "kesto imaging sdk "[i % 18] : (x >> 24));
+  }
+  return bytes;
+}
+
 Bytes Pack(const Bytes& contents) {
   Bytes packed(contents.size() + contents.size() / 8 + 1024);
   size_t written = 0;

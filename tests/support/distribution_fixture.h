@@ -44,6 +44,10 @@ Distribution Build(const std::vector<Entry>& entries);
 // The -lh5- stream of contents, as a packed entry carries it.
 Bytes Pack(const Bytes& contents);
 
+// size bytes that pack like a program's files: runs of text between noise
+// from a generator started at seed.
+Bytes Contents(size_t size, unsigned seed = 1);
+
 // Re-encodes the header with its checksum (as the installer verified it).
 Bytes HeaderBytes(const inst::DistributionHeader& header);
 

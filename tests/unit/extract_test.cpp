@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
+using fixture::Contents;
 using fixture::Entry;
 
 constexpr char kTerminated[] = "\n\nInstallation terminated.";
@@ -36,17 +37,6 @@ constexpr inst::ExtractOptions kPlain = {false, false, 0, false, false};
 std::string Fatal(const std::string& text) { return text + kTerminated; }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// Compressible but not trivial contents.
-Bytes Contents(size_t size, unsigned seed = 1) {
-  Bytes bytes(size);
-  uint32_t x = seed;
-  for (size_t i = 0; i < size; ++i) {
-    x = x * 1103515245u + 12345u;
-    bytes[i] = static_cast<uint8_t>((i % 64 < 40) ? "kesto imaging sdk "[i % 18] : (x >> 24));
-  }
-  return bytes;
-}
 
 // A record made field by field, with whatever contents follow it.
 Bytes RawEntry(inst::EntryRecord record, const Bytes& body) {

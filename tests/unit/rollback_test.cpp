@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
+using fixture::Contents;
 
 // The installer's run: the SDK folder purged and its install record merged.
 constexpr inst::ExtractOptions kPurging = {true, true, 1, false, false};
@@ -37,16 +38,6 @@ constexpr inst::ExtractOptions kPurging = {true, true, 1, false, false};
 constexpr inst::ExtractOptions kNextRun = {true, false, 1, false, false};
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes Contents(size_t size, unsigned seed) {
-  Bytes bytes(size);
-  uint32_t x = seed;
-  for (size_t i = 0; i < size; ++i) {
-    x = x * 1103515245u + 12345u;
-    bytes[i] = static_cast<uint8_t>((i % 64 < 40) ? "kesto rollback "[i % 15] : (x >> 24));
-  }
-  return bytes;
-}
 
 // Every file (with its contents, or their hash when long, and a mark when
 // read-only) and folder under a folder, by relative path.
