@@ -6,6 +6,7 @@
 #include "core/install_state.h"
 #include "engine/path_text.h"
 #include "engine/rollback.h"
+#include "engine/uninstall_record.h"
 #include "core/text_or_end.h"
 #include "text/text.h"
 
@@ -131,8 +132,11 @@ bool ReplaceRecord(const char* path, const LineList* lines) {
 void AppendInstallRecord(const char* key, const char* value) {
   char* path = JoinTexts({g_install.DestFolders[0], kRecordName});
   bool unfinished = HasUnfinishedLine(path);
+  const bool made = Sys().QueryAttributes(path) == -1;
   PlatformFile* file = Sys().OpenAppend(path);
   if (file) {
+    // Made by the installation: it goes on uninstall with everything in it.
+    if (made) AppendRecordText(RecordKind::kAppended, path);
     TextStream stream;
     OpenTextStream(&stream, file);
     if (unfinished) WriteText(&stream, "\n", 1);
