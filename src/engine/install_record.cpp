@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/install_state.h"
+#include "core/log.h"
 #include "engine/path_text.h"
 #include "engine/rollback.h"
 #include "engine/uninstall_record.h"
@@ -146,6 +147,7 @@ void AppendInstallRecord(const char* key, const char* value) {
     WriteText(&stream, "\n", 1);
     FlushTextStream(&stream);
     Sys().Close(file);
+    LogLine("install.ini line %s=%s", key, value);
   }
   std::free(path);
 }
@@ -290,7 +292,10 @@ void MergeInstallRecordAfter() {
   LineList* merged = JoinLists(newer, older);
   RemoveDuplicateLines(merged);
   // The older lines are dropped only once they stand in install.ini.
-  if (ReplaceRecord(recordPath, merged) && Sys().QueryAttributes(tempPath) != -1) SaveAside(tempPath);
+  if (ReplaceRecord(recordPath, merged)) {
+    LogLine("install.ini merged with the earlier record");
+    if (Sys().QueryAttributes(tempPath) != -1) SaveAside(tempPath);
+  }
   FreeLines(merged);
   std::free(recordPath);
   std::free(tempPath);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/install_state.h"
+#include "core/log.h"
 #include "engine/extract.h"
 #include "engine/payload_reader.h"
 #include "engine/registration.h"
@@ -144,12 +145,26 @@ TEST_F(RecordFile, AFailedRunLeavesTheRecordAndTheUninstallerAsTheyWere) {
   ASSERT_EQ(Install({{"a.txt", Text("alpha")}}), "");
   const std::string before = RecordText();
   drive.Write("Kesto/sdk/uninstall.exe", "earlier uninstaller");
+  ASSERT_TRUE(inst::OpenLog((source / "run.log").c_str()));
   EXPECT_NE(Install({{"c.txt", Text("gamma")}, {"x\\d.dll", Text("delta"), inst::kMethodStored, 1},
                      {"e.txt", Text("epsilon")}},
                     2),
             "");
+  inst::CloseLog();
   EXPECT_EQ(RecordText(), before);
   EXPECT_EQ(Read("Kesto/sdk/uninstall.exe"), "earlier uninstaller");
+  // Each rollback action is logged, newest first.
+  std::string log;
+  for (const unsigned char c : source.Read("run.log")) log += static_cast<char>(c);
+  std::string actions;
+  for (size_t at = log.find(" rolled back: "); at != std::string::npos; at = log.find(" rolled back: ", at + 1)) {
+    actions += log.substr(at + 14, log.find('\r', at) - at - 14) + "|";
+  }
+  EXPECT_EQ(actions,
+            "removed C:\\Windows\\system32\\x\\d.dll|removed folder C:\\Windows\\system32\\x|"
+            "removed C:\\Kesto\\sdk\\c.txt|removed C:\\Kesto\\sdk\\uninstall.exe|"
+            "restored C:\\Kesto\\sdk\\uninstall.exe|removed C:\\Kesto\\sdk\\install.rec|"
+            "restored C:\\Kesto\\sdk\\install.rec|");
   EXPECT_FALSE(fs::exists(drive.path() / "Kesto/sdk/c.txt"));
   EXPECT_TRUE(fake.registry[FakePlatform::KeyName(kHklm, kSharedDlls)].empty());
 }
