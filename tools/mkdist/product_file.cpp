@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -90,10 +91,11 @@ class Reader {
       Fail(At(error.source()) + ": " + std::string(error.description()));
     }
     CheckKeys(root, {"product", "licence", "texts", "install", "component", "components", "folder", "step",
-                     "group", "shortcut", "notes_file", "driver_entry"},
+                     "group", "shortcut", "notes_file", "driver_entry", "java_page"},
               "");
     ReadProduct(root);
     ReadTexts(root);
+    ReadJavaPage(root);
     ReadLicence(root);
     ReadInstall(root);
     ReadComponents(root);
@@ -267,6 +269,20 @@ class Reader {
     TextField(*texts, "welcome", &d_->welcome);
     TextField(*texts, "notes", &d_->notesText);
     TextField(*texts, "closing_notice", &d_->closingNotice);
+  }
+
+  void ReadJavaPage(const toml::table& root) {
+    const toml::table* page = Table(root, "java_page");
+    if (!page) return;
+    for (const auto& [key, value] : *page) {
+      const auto* name = std::find(std::begin(kJavaTextNames), std::end(kJavaTextNames), key.str());
+      if (name == std::end(kJavaTextNames)) {
+        Fault(value, "unknown key 'java_page." + std::string(key.str()) + "' (known here: " +
+                         Choices(kJavaTextNames, std::size(kJavaTextNames)) + ")");
+        continue;
+      }
+      TextField(*page, *name, &d_->javaTexts[name - std::begin(kJavaTextNames)]);
+    }
   }
 
   // The agreement: a UTF-8 text file, each line ending in CR LF in the
