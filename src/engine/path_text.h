@@ -26,6 +26,14 @@ bool JoinPath(const char* folder, const char* name, char (&out)[kPathBufferSize]
 // tries the next number otherwise.
 constexpr int kSideNameTries = 10;
 
+// A full path as the installer writes files: a drive, a colon and a
+// separator (or, on a system without drives, a separator) first, then names
+// between single separators (a final one may follow) that are neither "."
+// nor ".." and hold no character Windows forbids in a name; at most
+// kMaxPathLength characters in all.
+// Paths read back from a file of the installer's own are held to it.
+bool IsPlainFullPath(const char* path);
+
 // The side name of the work file an entry is written to before it replaces its target.
 inline constexpr char kWorkSuffix[] = ".~in";
 bool SideName(const char* path, const char* suffix, int attempt, char (&out)[kPathBufferSize]);
