@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "format/entry.h"
+
 namespace inst {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -55,28 +57,11 @@ bool SideName(const char* path, const char* suffix, int attempt, char (&out)[kPa
 }
 
 bool IsPlainFullPath(const char* path) {
-  const size_t length = std::strlen(path);
-  if (length > kMaxPathLength) return false;
-  size_t at = 0;
+  if (std::strlen(path) > kMaxPathLength) return false;
   const char drive = UpperAscii(path[0]);
-  if (drive >= 'A' && drive <= 'Z' && path[1] == ':') at = 2;
-  if (!IsSeparator(path[at])) return false;
-  ++at;
-  size_t nameStart = at;
-  for (;; ++at) {
-    const char c = path[at];
-    if (c == '\0' || IsSeparator(c)) {
-      const size_t nameLength = at - nameStart;
-      if (nameLength == 0) return c == '\0';  // a final separator is let pass
-      if (path[nameStart] == '.' && (nameLength == 1 || (nameLength == 2 && path[nameStart + 1] == '.'))) {
-        return false;
-      }
-      if (c == '\0') return true;
-      nameStart = at + 1;
-      continue;
-    }
-    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"|?*", c) != nullptr) return false;
-  }
+  const char* root = drive >= 'A' && drive <= 'Z' && path[1] == ':' ? path + 2 : path;
+  if (!IsSeparator(root[0])) return false;
+  return root[1] == '\0' || IsSafeEntryName(root + 1);
 }
 
 size_t SideNameRoom(const char* name, const char* suffix) {
