@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "core/exit_codes.h"
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/product.h"
 #include "shell/defaults.h"
 #include "shell/dll_search.h"
@@ -142,7 +143,13 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   InitCommonControlsLate();
   g_install.Instance = instance;
   g_install.AppIcon = LoadIconA(instance, kIconName);
-  if (!CreateMainWindow(instance, showCommand)) return ExitCodeFor(Ending::kFailed);
+  if (!CreateMainWindow(instance, showCommand)) {
+    // No desktop to make windows on: nothing else can be told.
+    const int code = ExitCodeFor(Ending::kFailed);
+    LogLine("end: failed, no window can be made (error %lu), exit code %d", GetLastError(), code);
+    CloseLog();
+    return code;
+  }
 
   char programPath[kPathBufferSize] = "";
   GetModuleFileNameA(nullptr, programPath, kPathBufferSize);
