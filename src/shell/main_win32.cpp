@@ -7,6 +7,7 @@
 #include "engine/payload_reader.h"
 #include "format/header.h"
 #include "engine/payload_check.h"
+#include "engine/journal_marker.h"
 #include "engine/record_file.h"
 #include "platform/platform.h"
 #include "core/exit_codes.h"
@@ -134,6 +135,7 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   const DWORD tempLength = GetTempPathA(kPathBufferSize, tempFolder);
   if (tempLength == 0 || tempLength >= kPathBufferSize) tempFolder[0] = '\0';
   BeginRun(arguments.count, arguments.values, tempFolder);
+  SetJournalMarkerFolder(tempFolder);
   if (g_install.RunMode == kRunNoWindow) showCommand = SW_HIDE;
 
   ReadWorkArea();
