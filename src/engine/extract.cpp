@@ -13,6 +13,7 @@
 #include "engine/record_file.h"
 #include "engine/record_reader.h"
 #include "engine/rollback.h"
+#include "engine/uninstall_record.h"
 #include "platform/platform.h"
 #include "core/install_state.h"
 #include "core/log.h"
@@ -232,6 +233,7 @@ void AbandonExtraction() {
   ForgetPurge();
   DestroyDecoder(&g_decoder);
   ReleaseBuffers();
+  DropHeldRecordLines();
   RollBack();
 }
 
@@ -521,7 +523,10 @@ int ExtractFiles(const ExtractOptions& options) {
   if (options.KeepRecord) FindMissingFolders();
   BeginJournal();
   if (options.MergeRecord) MergeInstallRecordBefore();
-  if (options.KeepRecord) BeginRecord();
+  if (options.KeepRecord) {
+    BeginRecord();
+    HoldRecordLines();
+  }
   Work& work = g_work;
   work.crcTable = MakeCrc16Table();
   if (work.crcTable == nullptr) FatalError("Insufficient memory (err=3).");
@@ -559,6 +564,7 @@ int ExtractFiles(const ExtractOptions& options) {
   ForgetPurge();
   Pump();
   if (g_install.ExpressMode == 0) Sys().SleepMs(250);
+  if (options.KeepRecord) WriteHeldRecordLines();
   if (options.MergeRecord) MergeInstallRecordAfter();
   // Every file is in place: the saved copies go, and what follows (a Cancel
   // on a later page, the program group) no longer undoes the files.

@@ -157,15 +157,30 @@ bool InSystemFolder(const char* path) {
   return EqualIgnoringCase(folder, g_install.SystemFolder);
 }
 
-// Lines name the same item when kind and text match; a DLL's count (L)
-// stands for its file (F); a product line per field; one version line.
-bool SameItem(const RecordItem& a, const RecordItem& b) {
-  auto group = [](RecordKind kind) { return kind == RecordKind::kSharedDll ? RecordKind::kFile : kind; };
-  if (group(a.kind) != group(b.kind)) return false;
-  if (a.kind == RecordKind::kVersion) return true;
-  if (a.kind != RecordKind::kProduct) return EqualIgnoringCase(a.text, b.text);
-  const size_t field = std::strcspn(a.text, " ");
-  return std::strncmp(a.text, b.text, field + 1) == 0;
+// Lines name the same item when kind and text match (letter case aside); a
+// DLL's count (L) stands for its file (F); a product line per field; one
+// version line. The order of CompareItems: items of one kind, then by text.
+RecordKind ItemGroup(RecordKind kind) { return kind == RecordKind::kSharedDll ? RecordKind::kFile : kind; }
+
+int CompareItems(const RecordItem& a, const RecordItem& b) {
+  const int ga = static_cast<int>(ItemGroup(a.kind)), gb = static_cast<int>(ItemGroup(b.kind));
+  if (ga != gb) return ga < gb ? -1 : 1;
+  if (a.kind == RecordKind::kVersion) return 0;
+  if (a.kind == RecordKind::kProduct) return std::strncmp(a.text, b.text, std::strcspn(a.text, " ") + 1);
+  for (const char *p = a.text, *q = b.text;; ++p, ++q) {
+    const char x = UpperAscii(*p), y = UpperAscii(*q);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    if (x == '\0') return 0;
+  }
+}
+
+// qsort's comparison has no context: the items being sorted, by index (equal
+// items stay in the order of their lines).
+const RecordItem* g_sorting = nullptr;
+int CompareIndices(const void* a, const void* b) {
+  const int i = *static_cast<const int*>(a), j = *static_cast<const int*>(b);
+  const int order = CompareItems(g_sorting[i], g_sorting[j]);
+  return order != 0 ? order : (i < j ? -1 : 1);
 }
 
 }  // namespace
@@ -243,18 +258,23 @@ uint64_t CompactRecord() {
   int count = 0;
   for (const LineList* line = lines; line; line = line->next) ++count;
   RecordItem* items = static_cast<RecordItem*>(AllocOrEnd(sizeof(RecordItem) * (count + 1)));
-  // A line that does not parse drops out; of lines naming one item, the last stays.
-  int kept = 0;
+  int* order = static_cast<int*>(AllocOrEnd(sizeof(int) * (count + 1)));
+  // A line that does not parse drops out; of lines naming one item, the last
+  // stays, where it stands. Sorted to find them: thousands of files.
+  int parsed = 0;
   for (LineList* line = lines; line; line = line->next) {
-    if (!ParseRecordLine(line->text, &items[kept])) continue;
-    for (int i = 0; i < kept; ++i) {
-      if (SameItem(items[i], items[kept])) {
-        std::memmove(&items[i], &items[i + 1], sizeof(RecordItem) * (kept - i));
-        --kept;
-        break;
-      }
-    }
-    ++kept;
+    if (ParseRecordLine(line->text, &items[parsed])) ++parsed;
+  }
+  for (int i = 0; i < parsed; ++i) order[i] = i;
+  g_sorting = items;
+  std::qsort(order, static_cast<size_t>(parsed), sizeof *order, CompareIndices);
+  for (int n = 0; n + 1 < parsed; ++n) {
+    if (CompareItems(items[order[n]], items[order[n + 1]]) == 0) items[order[n]].text = nullptr;
+  }
+  std::free(order);
+  int kept = 0;
+  for (int i = 0; i < parsed; ++i) {
+    if (items[i].text != nullptr) items[kept++] = items[i];
   }
   uint64_t bytes = 0;
   for (int i = 0; i < kept; ++i) {

@@ -124,14 +124,22 @@ uint64_t FileTimeOfSeconds(int64_t seconds) { return static_cast<uint64_t>(secon
 
 int64_t SecondsOfFileTime(uint64_t fileTime) { return static_cast<int64_t>(fileTime / 10000000u) - kEpochGap; }
 
-void AppendRecordItem(const RecordItem& item) {
+namespace {
+
+// Lines held back while the extraction runs (HoldRecordLines); written out
+// whenever the next line would not fit.
+constexpr size_t kHeldSize = 32 * 1024;
+char g_held[kHeldSize];
+size_t g_heldLength = 0;
+bool g_holding = false;
+
+// Appends length bytes of whole lines to install.rec in DestFolders[0].
+void WriteRecordLines(const char* lines, size_t length) {
   // A line of this process always ends with its line feed; only a run killed
   // in the middle of a line leaves one unfinished, so the record is read for
   // that once per path (and again after a failed write), not at every line.
   static char s_checked[kPathBufferSize];
   char path[kPathBufferSize];
-  char line[kPathBufferSize + 64];
-  const size_t length = FormatRecordLine(item, line + 1, sizeof line - 1);
   if (length == 0 || !JoinPath(g_install.DestFolders[0], kRecordFileName, path)) return;
   bool unfinished = false;
   if (std::strcmp(s_checked, path) != 0) {
@@ -143,12 +151,46 @@ void AppendRecordItem(const RecordItem& item) {
   }
   PlatformFile* file = Sys().OpenAppend(path);
   if (file == nullptr) return;
-  line[0] = '\n';
   TextStream stream;
   OpenTextStream(&stream, file);
-  WriteText(&stream, line + !unfinished, length + unfinished);
+  if (unfinished) WriteText(&stream, "\n", 1);
+  WriteText(&stream, lines, length);
   const bool written = FlushTextStream(&stream);
   std::strcpy(s_checked, Sys().Close(file) && written ? path : "");
+}
+
+}  // namespace
+
+void AppendRecordItem(const RecordItem& item) {
+  char line[kPathBufferSize + 64];
+  const size_t length = FormatRecordLine(item, line, sizeof line);
+  if (length == 0) return;
+  if (!g_holding) {
+    WriteRecordLines(line, length);
+    return;
+  }
+  if (g_heldLength + length > kHeldSize) {
+    WriteRecordLines(g_held, g_heldLength);
+    g_heldLength = 0;
+  }
+  std::memcpy(g_held + g_heldLength, line, length);
+  g_heldLength += length;
+}
+
+void HoldRecordLines() {
+  g_holding = true;
+  g_heldLength = 0;
+}
+
+void DropHeldRecordLines() {
+  g_heldLength = 0;
+  g_holding = false;
+}
+
+void WriteHeldRecordLines() {
+  WriteRecordLines(g_held, g_heldLength);
+  g_heldLength = 0;
+  g_holding = false;
 }
 
 void AppendRecordText(RecordKind kind, const char* text) { AppendRecordItem(RecordItem{kind, 0, 0, 0, text}); }

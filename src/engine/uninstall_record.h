@@ -77,6 +77,15 @@ int64_t SecondsOfFileTime(uint64_t fileTime);
 // Appends item's line to install.rec in DestFolders[0] (created when
 // missing) and flushes it. When the folder does not exist nothing happens.
 void AppendRecordItem(const RecordItem& item);
+
+// From HoldRecordLines until WriteHeldRecordLines, lines are gathered in
+// memory and written a block at a time (thousands of files would otherwise
+// cost an open, a write and a close each). The extraction holds them: its
+// journal undoes a run that does not finish, record included, so a line
+// written later loses nothing; an abandoned extraction drops them.
+void HoldRecordLines();
+void WriteHeldRecordLines();
+void DropHeldRecordLines();
 // The same for an item with only a text.
 void AppendRecordText(RecordKind kind, const char* text);
 

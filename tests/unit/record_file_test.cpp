@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -212,3 +213,34 @@ TEST_F(RecordFile, CompletionWritesTheUninstallKeyForTheScope) {
 }
 
 }  // namespace
+
+// Thousands of files: the record is written a block at a time, not opened
+// for each file, and a reinstall of them all keeps one line per file.
+int g_appends = 0;
+inst::Platform g_countingAppends;
+inst::PlatformFile* CountedOpenAppend(const char* path) {
+  ++g_appends;
+  return FakePlatform::Current().table.OpenAppend(path);
+}
+
+TEST_F(RecordFile, ManyFilesAreRecordedInBlocksAndOncePerFileAfterAReinstall) {
+  std::vector<fixture::Entry> entries;
+  for (int i = 0; i < 1500; ++i) entries.push_back({"d" + std::to_string(i % 7) + "\\f" + std::to_string(i), Text("x")});
+  g_countingAppends = fake.table;
+  g_countingAppends.OpenAppend = CountedOpenAppend;
+  inst::SetPlatform(&g_countingAppends);
+  g_appends = 0;
+  ASSERT_EQ(Install(entries), "");
+  EXPECT_LE(g_appends, 8);  // about 100 KB of lines in 32 KB blocks
+  ASSERT_EQ(Install(entries), "");
+  inst::SetPlatform(&fake.table);
+  const std::string record = RecordText();
+  for (int i : {0, 777, 1499}) {
+    const std::string line =
+        FileLine("C:\\Kesto\\sdk\\d" + std::to_string(i % 7) + "\\f" + std::to_string(i), "x");
+    const size_t at = record.find(line);
+    ASSERT_NE(at, std::string::npos) << i;
+    EXPECT_EQ(record.find(line, at + 1), std::string::npos) << i;
+  }
+  EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 5 + 7 + 2 + 1500 + 1);  // head, folders, X
+}
