@@ -225,27 +225,33 @@ void NameUnrestored(Unrestored* unrestored, const char* saved, const char* origi
   AppendBounded(unrestored->text, ")", sizeof unrestored->text);
 }
 
+// done, logged as a rollback action on path.
+bool Logged(bool done, const char* action, const char* path) {
+  if (done) LogLine("rolled back: %s %s", action, path);
+  return done;
+}
+
 // Undoes one record; true when nothing of it is left to undo.
 bool UndoRecord(const Records& records, uint32_t i, bool discarded, Unrestored* unrestored) {
   const char* first = Field(records, i, 0);
   switch (Tag(records, i)) {
     case kWork: {
-      if (Exists(first)) return RemoveOwnFile(first);
+      if (Exists(first)) return Logged(RemoveOwnFile(first), "removed", first);
       // Gone and not discarded: it became the target.
       const char* target = Field(records, i, 1);
-      return discarded || !Exists(target) || RemoveOwnFile(target);
+      return discarded || !Exists(target) || Logged(RemoveOwnFile(target), "removed", target);
     }
     case kSaved: {
       const char* saved = Field(records, i, 1);
       if (!Exists(saved)) return true;  // never moved, or moved back already
-      if (Sys().MoveReplacing(saved, first)) return true;
+      if (Logged(Sys().MoveReplacing(saved, first), "restored", first)) return true;
       NameUnrestored(unrestored, saved, first);
       return false;
     }
     case kMadeFolder:
-      return Sys().RemoveFolder(first) || !Exists(first);
+      return Logged(Sys().RemoveFolder(first), "removed folder", first) || !Exists(first);
     case kRemovedFolder:
-      return Sys().MakeFolder(first) || Exists(first);
+      return Logged(Sys().MakeFolder(first), "made folder", first) || Exists(first);
     default:
       return true;
   }

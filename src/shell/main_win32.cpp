@@ -8,6 +8,7 @@
 #include "format/header.h"
 #include "engine/payload_check.h"
 #include "engine/journal_marker.h"
+#include "engine/record_file.h"
 #include "platform/platform.h"
 #include "core/exit_codes.h"
 #include "core/install_state.h"
@@ -151,7 +152,7 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
     return code;
   }
 
-  char programPath[kPathBufferSize] = "";
+  static char programPath[kPathBufferSize];
   GetModuleFileNameA(nullptr, programPath, kPathBufferSize);
   programPath[kPathBufferSize - 1] = '\0';
   g_install.ProgramFile = Sys().OpenRead(programPath);
@@ -160,6 +161,8 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   g_install.SourceDrive = static_cast<unsigned char>(programPath[0]);
 
   uint64_t entriesStart = LocateDistribution(g_install.ProgramFile, &g_install.Header, g_install.HeaderBytes);
+  // The image before the header is the stub alone: the uninstaller's bytes.
+  SetUninstallerSource(programPath, entriesStart - kHeaderSize);
   // The product's own description comes first; from here on every product
   // text, page and step is the product's.
   LoadProductDescription(&entriesStart);
@@ -170,6 +173,7 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
     // The payload lies on diskette volumes, which the volume reader opens itself.
     Sys().Close(g_install.ProgramFile);
     g_install.ProgramFile = nullptr;
+    SetUninstallerSource(nullptr, 0);
   }
   ApplyDefaults(arguments.count, arguments.values);
   ApplyCommandLine(arguments.count, arguments.values);
