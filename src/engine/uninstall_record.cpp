@@ -4,6 +4,7 @@
 
 #include "core/install_state.h"
 #include "engine/path_text.h"
+#include "format/entry.h"
 #include "platform/platform.h"
 #include "text/text_stream.h"
 
@@ -57,52 +58,25 @@ char* WriteHex(char* out, uint64_t value, int minDigits) {
   return out;
 }
 
-// Whether the part [begin, end) of a path names a device: CON, PRN, AUX, NUL,
-// COM1-9 or LPT1-9, with or without an extension.
-bool IsDeviceName(const char* begin, const char* end) {
-  size_t length = 0;
-  while (begin + length < end && begin[length] != '.' && begin[length] != ' ') ++length;
-  char name[5] = "";
-  if (length < 3 || length > 4) return false;
-  for (size_t i = 0; i < length; ++i) name[i] = UpperAscii(begin[i]);
-  name[length] = '\0';
-  if (length == 4) {
-    if (name[3] < '1' || name[3] > '9') return false;
-    name[3] = '\0';
-    return std::strcmp(name, "COM") == 0 || std::strcmp(name, "LPT") == 0;
-  }
-  return std::strcmp(name, "CON") == 0 || std::strcmp(name, "PRN") == 0 || std::strcmp(name, "AUX") == 0 ||
-         std::strcmp(name, "NUL") == 0;
-}
-
 }  // namespace
 
 bool IsSafeRecordPath(const char* path) {
-  const char* p = path;
-  if (((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') && p[1] == ':' && IsSeparator(p[2])) {
-    p += 3;
-  } else if (IsSeparator(p[0]) && IsSeparator(p[1])) {
-    p += 2;  // \\server\share\...: both parts must be names
+  const char* rest;
+  if ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z' && path[1] == ':' && IsSeparator(path[2])) {
+    rest = path + 3;
+  } else if (IsSeparator(path[0]) && IsSeparator(path[1])) {
+    // \\server\share\ and at least one name below it
+    rest = path + 2;
+    int separators = 0;
+    for (const char* p = rest; *p != '\0'; ++p) separators += IsSeparator(*p) ? 1 : 0;
+    if (separators < 2) return false;
   } else {
     return false;
   }
-  int parts = 0;
-  for (;;) {
-    const char* begin = p;
-    bool onlyDots = true;
-    for (; *p != '\0' && !IsSeparator(*p); ++p) {
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (c < 32 || std::strchr("<>:\"|?*", c) != nullptr) return false;
-      if (c != '.' && c != ' ') onlyDots = false;
-    }
-    // Windows drops a part's trailing dots and blanks: "..." or ". " would
-    // name the folder itself or the one above.
-    if (p == begin || onlyDots || IsDeviceName(begin, p)) return false;
-    ++parts;
-    if (*p == '\0') break;
-    ++p;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (static_cast<unsigned char>(*p) < 32 || std::strchr("<>\"|?*", *p) != nullptr) return false;
   }
-  return path[1] == ':' || parts > 2;
+  return IsSafeEntryName(rest);
 }
 
 bool ParseRecordLine(char* line, RecordItem* out) {

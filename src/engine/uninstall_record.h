@@ -65,8 +65,9 @@ bool ParseRecordLine(char* line, RecordItem* out);
 // does not fit in room bytes (terminator included).
 size_t FormatRecordLine(const RecordItem& item, char* out, size_t room);
 
-// A full path with no "." or ".." part, no device name (CON, NUL, COM1 ..)
-// as a part, and none of the characters Windows forbids in names.
+// A full path ("C:\..." or "\\server\share\...") whose parts below the
+// drive or share pass IsSafeEntryName (no "." or "..", no device name, no
+// ':'), with no wildcard, no other character Windows forbids in names.
 bool IsSafeRecordPath(const char* path);
 
 // FILETIME of a time in seconds since 1970-01-01 UTC, and back.

@@ -65,7 +65,7 @@ TEST(UninstallRecordLine, RefusesWhatIsNoSafeItem) {
       "D a\\b", "D \\a", "D C:a", "D C:\\", "D C:\\a\\..\\..\\Windows", "D C:\\a\\.", "D C:\\a\\...",
       "D C:\\a\\. \\b", "D C:\\a\\\\b", "D C:\\a\\", "D C:\\nul", "D C:\\a\\CON.txt", "D C:\\a\\com1",
       "S C:\\a\\LPT9.lnk", "D C:\\a\\*", "D C:\\a\\b?", "D C:\\a\\b:stream", "D \\\\?\\C:\\a",
-      "D \\\\.\\PhysicalDrive0", "D \\\\server", "D \\\\server\\share", "D C:\\a\\b\x01",
+      "D \\\\.\\PhysicalDrive0", "D \\\\server", "D \\\\server\\share", "D C:\\a\\b.", "D C:\\a\\CONIN$", "D C:\\a\\b\x01",
       "X ../../etc/passwd", "L C:/a/../b", "R HKCR x\\y", "K HKLM", "K HKLM ", "R hklm x",
   };
   for (const char* text : refused) {
@@ -74,7 +74,7 @@ TEST(UninstallRecordLine, RefusesWhatIsNoSafeItem) {
     EXPECT_FALSE(inst::ParseRecordLine(line.data(), &item)) << text;
   }
   const char* const accepted[] = {
-      "D C:\\a\\com10", "D C:\\a\\console", "D C:\\a\\..a", "D C:\\a\\b.", "D c:/a/b",
+      "D C:\\a\\com10", "D C:\\a\\console", "D C:\\a\\..a", "D c:/a/b",
       "D \\\\server\\share\\a", "R HKCU Software\\a\\..\\b", "Q anything to come",
   };
   for (const char* text : accepted) {
