@@ -516,7 +516,11 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
 
 }  // namespace
 
-int ExtractFiles(const ExtractOptions& options) {
+int ExtractFiles(const ExtractOptions& asked) {
+  // The record lives in folder 0: a run that writes nothing there makes no
+  // folder for it.
+  ExtractOptions options = asked;
+  options.KeepRecord = asked.KeepRecord && g_install.ComponentSelected[0] != 0;
   SetEndCleanup(AbandonExtraction);
   if (options.KeepRecord) FindMissingFolders();
   BeginJournal();
