@@ -31,6 +31,7 @@ enum : unsigned {
   kMbYesNo = 0x4,
   kMbIconQuestion = 0x20,
   kMbIconExclamation = 0x30,
+  kMbIconInformation = 0x40,
   kMbSystemModal = 0x1000,
 };
 enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };

@@ -158,7 +158,8 @@ void RunUninstall(int argc, const char* const* argv, const char* programPath, co
       LogLine("%s stays: no copy could be started in %s to remove it", programPath, tempFolder);
     }
   }
-  ExitMessage(text);
+  Sys().ShowMessageBox(g_install.MainWindow, text, ProductCaption(), kMbOk | kMbIconInformation | kMbSystemModal);
+  QuietExit();
 }
 
 }  // namespace inst
