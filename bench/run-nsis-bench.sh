@@ -11,18 +11,22 @@
 # half an hour here).
 #
 # What is timed:
-#   ours   from the click on Next that starts the extraction to the last file
+#   silent ours as NSIS runs: the whole process, start to exit, with no window
+#          (`setup.exe /VERYSILENT /ACCEPTLICENSE /DIR=...`, a product file
+#          with the welcome, the folder page and the extraction, no program
+#          group), against NSIS's `setup.exe /S /D=...`; the process's peak
+#          resident set at its exit (/usr/bin/time) for both
+#   with pages  ours as a user runs it, the robot answering every page: from
+#          the click on Next that starts the extraction to the last file
 #          in place ("last file": the latest change time in the installed
 #          tree), and to the first page after the progress pages ("steps":
-#          the extraction and the program group, as the robot sees the page
-#          come); the start-up before the first page (Wine's process start and
-#          the installer's check of the whole distribution) is apart ("start")
-#   NSIS   the whole `setup.exe /S /D=...` process, start to exit (its own
-#          check of the installer included); "NSIS empty" is an installer with
-#          no files, the part of that which is Wine's and NSIS's start-up
-# Peak memory: ours, VmHWM of the installer process read while "Install
-# complete." is up; NSIS, the process's peak resident set at its exit (the
-# same counter, through /usr/bin/time). Ratios are ours / NSIS zlib.
+#          the extraction and the sample's program group, as the robot sees
+#          the page come); the start-up before the first page (Wine's process
+#          start and the installer's check of the whole distribution) is apart
+#          ("start"); peak memory: VmHWM while "Install complete." is up
+#   "NSIS empty" is an installer with no files, the part of NSIS's time that
+#   is Wine's and NSIS's start-up
+# Ratios are ours / NSIS zlib.
 # Targets: every tree's time at most NSIS zlib's; every peak at most 40 MiB.
 #
 # Needs the native and win64 builds (scripts/build-all.sh), Wine (the tests'
@@ -116,27 +120,74 @@ EOF
   echo "built $(basename "$out"): $(stat -c %s "$out") bytes in $(since "$started") s" >&2
 }
 
-# Runs an NSIS installer silently into an empty C:\nsis-bench; sets NSIS_S,
-# NSIS_PEAK_KIB; compares the folder with TREE and removes it.
-nsis_install() { # INSTALLER TREE
-  local dir="$WINEPREFIX/drive_c/e2e" name dest="$WINEPREFIX/drive_c/nsis-bench" usage="$E2E_DIR/nsis.usage"
-  name=$(basename "$1")
-  mkdir -p "$dir" && cp "$1" "$dir/$name" && rm -rf "$dest" && sync
+# Runs an installer silently into an empty C:\nsis-bench with the switches
+# given, timed as one process from start to exit; sets SILENT_S,
+# SILENT_PEAK_KIB; compares the folder with TREE (none: no files; our
+# installation's record files left out) and removes it.
+silent_install() { # INSTALLER TREE SWITCHES...
+  local installer=$1 tree=$2 dir="$WINEPREFIX/drive_c/e2e" name dest="$WINEPREFIX/drive_c/nsis-bench"
+  local usage="$E2E_DIR/silent.usage"
+  shift 2
+  name=$(basename "$installer")
+  mkdir -p "$dir" && cp "$installer" "$dir/$name" && rm -rf "$dest" && sync
   bench_wine_session || return 1
   local started=$EPOCHREALTIME
-  if ! (cd "$dir" && exec /usr/bin/time -f '%M' -o "$usage" wine "C:\\e2e\\$name" /S '/D=C:\nsis-bench' \
+  if ! (cd "$dir" && exec /usr/bin/time -f '%M' -o "$usage" wine "C:\\e2e\\$name" "$@" \
       </dev/null >"$E2E_ARTIFACTS/$name.log" 2>&1); then
     echo "$name: failed (exit code, see $E2E_ARTIFACTS/$name.log)" >&2
     return 1
   fi
-  NSIS_S=$(since "$started")
-  NSIS_PEAK_KIB=$(tail -1 "$usage")
+  SILENT_S=$(since "$started")
+  SILENT_PEAK_KIB=$(tail -1 "$usage")
   e2e_end_case || true  # the harness is not written for errexit
-  if [ "$2" != none ] && ! diff -rq "$work/trees/$2" "$dest" >&2; then
+  if [ "$tree" != none ] &&
+    ! diff -rq -x install.ini -x install.rec -x uninstall.exe "$work/trees/$tree" "$dest" >&2; then
     echo "$name: the installed tree differs from its source" >&2
     return 1
   fi
   rm -rf "$dest" "${dir:?}/$name"
+}
+nsis_install() { # INSTALLER TREE
+  silent_install "$1" "$2" /S '/D=C:\nsis-bench'
+}
+# Ours as NSIS runs: no window, no program group (a product file with the
+# welcome, the folder and the extraction only).
+ours_silent_install() { # INSTALLER TREE
+  silent_install "$1" "$2" /VERYSILENT /ACCEPTLICENSE '/DIR=C:\nsis-bench'
+}
+ours_silent_pack() { # TREE OUT
+  local product="$work/installers/$1-ours-silent.toml"
+  cat >"$product" <<EOF
+[product]
+name = "KESTO"
+version = "V1"
+platform = "for Windows (64-Bit)"
+caption = "KESTO Setup"
+
+[texts]
+welcome = "Welcome!"
+
+[[folder]]
+number = 0
+source = "$work/trees/$1"
+root = "program-files"
+path = "nsis-bench"
+
+[[step]]
+kind = "welcome"
+
+[[step]]
+kind = "folder"
+folder = 0
+back = "welcome"
+
+[[step]]
+kind = "install-files"
+
+[[step]]
+kind = "install-done"
+EOF
+  "$bench_mkdist" build -q -o "$2" --stub "$bench_stub" --build-time 1700000000 --product-file "$product"
 }
 
 ours_install() { # INSTALLER TREE
@@ -156,6 +207,8 @@ for tree in "${tree_list[@]}"; do
   started=$EPOCHREALTIME
   bench_at_exit+=("$work/installers/$tree-ours.exe")
   bench_pack_ours "$work/trees/$tree" "$work/installers/$tree-ours.exe"
+  bench_at_exit+=("$work/installers/$tree-ours-silent.exe" "$work/installers/$tree-ours-silent.toml")
+  ours_silent_pack "$tree" "$work/installers/$tree-ours-silent.exe"
   echo "built $tree-ours.exe: $(stat -c %s "$work/installers/$tree-ours.exe") bytes in $(since "$started") s" >&2
   for compressor in "${compressors[@]}"; do
     nsis_pack "$tree" "$compressor" "$work/installers/$tree-nsis-$compressor.exe"
@@ -166,18 +219,20 @@ nsis_pack none zlib "$work/installers/empty-nsis-zlib.exe"
 bench_wine_start "$work"
 echo "$(date -u '+%F %H:%M UTC'); $(wine --version 2>/dev/null); makensis $(makensis -VERSION); $(nproc) CPUs"
 nsis_install "$work/installers/empty-nsis-zlib.exe" none
-echo "NSIS empty (zlib, no files): ${NSIS_S} s, peak $(bench_mib "$NSIS_PEAK_KIB") MiB"
+echo "NSIS empty (zlib, no files): ${SILENT_S} s, peak $(bench_mib "$SILENT_PEAK_KIB") MiB"
 rows=()
 for tree in "${tree_list[@]}"; do
   load=$(bench_load)
   ours_install "$work/installers/$tree-ours.exe" "$tree"
   ours=("$BENCH_LAST_FILE_S" "$BENCH_STEPS_S" "$BENCH_FIRST_PAGE_S" "$(bench_mib "$BENCH_PEAK_KIB")")
+  ours_silent_install "$work/installers/$tree-ours-silent.exe" "$tree"
+  silent=("$SILENT_S" "$(bench_mib "$SILENT_PEAK_KIB")")
   nsis_install "$work/installers/$tree-nsis-zlib.exe" "$tree"
-  zlib=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
+  zlib=("$SILENT_S" "$(bench_mib "$SILENT_PEAK_KIB")")
   lzma=(- -)
   if [ ${#compressors[@]} = 2 ]; then
     nsis_install "$work/installers/$tree-nsis-lzma.exe" "$tree"
-    lzma=("$NSIS_S" "$(bench_mib "$NSIS_PEAK_KIB")")
+    lzma=("$SILENT_S" "$(bench_mib "$SILENT_PEAK_KIB")")
   fi
   sizes=()
   for kind in ours nsis-zlib nsis-lzma; do
@@ -190,13 +245,13 @@ for tree in "${tree_list[@]}"; do
   files=$(find "$work/trees/$tree" -type f | wc -l)
   bytes=$(du -sb "$work/trees/$tree" | cut -f1)
   row="| $tree | $files, $(mb "$bytes") | ${sizes[0]} / ${sizes[1]} / ${sizes[2]}"
-  row+=" | ${ours[0]} / ${ours[1]} (${ours[2]}) | ${zlib[0]} | ${lzma[0]}"
-  row+=" | $(ratio "${ours[0]}" "${zlib[0]}") / $(ratio "${ours[1]}" "${zlib[0]}")"
-  row+=" | ${ours[3]} / ${zlib[1]} / ${lzma[1]} | $load |"
+  row+=" | ${silent[0]} / ${zlib[0]} / ${lzma[0]} | $(ratio "${silent[0]}" "${zlib[0]}")"
+  row+=" | ${silent[1]} / ${zlib[1]} / ${lzma[1]}"
+  row+=" | ${ours[0]} / ${ours[1]} (${ours[2]}) | $(ratio "${ours[0]}" "${zlib[0]}") | ${ours[3]} | $load |"
   echo "$row"
   rows+=("$row")
 done
 echo
-echo "| tree | files, MB | installer MB: ours / zlib / lzma | ours s: last file / steps (start) | NSIS zlib s | NSIS lzma s | ours/zlib: last file / steps | peak MiB: ours / zlib / lzma | load before |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "| tree | files, MB | installer MB: ours / zlib / lzma | silent s: ours / NSIS zlib / NSIS lzma | ours/zlib silent | silent peak MiB: ours / zlib / lzma | ours with pages s: last file / steps (start) | ours/zlib: last file | ours with pages peak MiB | load before |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"

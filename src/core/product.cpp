@@ -55,6 +55,22 @@ const char* ProductCaption() {
   return caption ? caption : kCaption;
 }
 
+const char* ProductId() {
+  const char* id = Product().productId;
+  return id ? id : g_install.Header.ProductName;
+}
+
+char* ProductDisplayName() {
+  const char* name = Product().displayName;
+  const DistributionHeader& header = g_install.Header;
+  return name ? DuplicateOrEnd(name) : JoinTexts({header.ProductName, " ", header.ProductVersion});
+}
+
+const char* ProductPublisher() {
+  const ProductDescription& product = Product();
+  return product.publisher ? product.publisher : product.vendor ? product.vendor : "";
+}
+
 char* ExpandProductText(const char* text) {
   const ProductDescription& product = Product();
   const DistributionHeader& header = g_install.Header;

@@ -28,6 +28,14 @@ void UseProduct(const ProductDescription* description);
 // Every window's and box's title.
 const char* ProductCaption();
 
+// How the product names itself to Windows (its Uninstall key) and to its
+// uninstaller: the description's texts, else what the header carries (the
+// product's name as its id; name and version as its display name; the
+// vendor as its publisher). ProductDisplayName is a new heap text.
+const char* ProductId();
+char* ProductDisplayName();
+const char* ProductPublisher();
+
 // text with its placeholders filled from the header, the web addresses and
 // the destination folders as they stand now; a paragraph (text between blank
 // lines) that names the board is left out when the distribution names none.

@@ -62,6 +62,67 @@ constexpr ProductStep kSampleSteps[] = {
     {kKindInstallDone,      kSkipRuleNever,               0, 11, 11, 11, 0, nullptr, nullptr},
 };
 
+// The Java page's texts: every product without its own takes these (the
+// sample's sequence has no Java step; the demo's product name fills them).
+#define INST_JAVA_TESTED \
+  "({product} is tested using Sun/Oracle Java, and may not operate properly using other Java technology)."
+constexpr const char* kJavaTexts[kJavaPageTextCount] = {
+    // kJavaHeadingNewForOlder
+    "{product} software uses Java technology.  This distribution includes all of the necessary Java technology for "
+    "Windows 2000, XP, Vista, 7, 8, and 10 - but not for the currently running Windows 95, 98, ME, or NT.  "
+    "Please select an option:",
+    // kJavaFirstNewForOlder
+    "This is a dual boot system.  Install the included Java technology; I intend to use it after switching to "
+    "a newer version of Windows.",
+    // kJavaThirdNewForOlder
+    "Cancel installation.  I will obtain the {product} distribution that includes Java technology intended for "
+    "Windows 95, 98, ME, and NT.  (It also functions under Windows 2000, XP, Vista, 7, 8, and 10 but GUI "
+    "performance is not optimal).",
+    // kJavaHeadingOldForNewer
+    "{product} software uses Java technology.  This distribution includes all of the necessary Java technology for "
+    "Windows 95, 98, ME, and NT.  It will also function under the current Windows 2000, XP, Vista, 7, 8, and "
+    "10 - but GUI performance is not optimal.  Please select an option:",
+    // kJavaFirstOldForNewer
+    "This is a dual boot system. Install the included Java technology; I intend to use it after switching to "
+    "an older version of Windows.",
+    // kJavaThirdOldForNewer
+    "Cancel installation.  I will obtain the {product} distribution that includes Java technology intended for "
+    "Windows 2000, XP, Vista, 7, 8, and 10.",
+    // kJavaHeadingNone
+    "{product} software uses Java technology.  This distribution does not include Java technology.  It is suitable "
+    "as a service pack for a previously installed  {product}, or for use on systems that already have Java "
+    "installed.  Please select an option:",
+    // kJavaFirstPrivate
+    "A previous {product} and Java installed for its private use has been found.  Install {product}, configured to "
+    "use the existing private Java.",
+    // kJavaThirdNone
+    "Cancel installation.  I will obtain the {product} distribution that includes Java technology.",
+    // kJavaHeadingIncluded
+    "{product} software uses Java technology.  This distribution includes all of the necessary Java technology.  "
+    "Please select an option:",
+    // kJavaFirstIncluded
+    "Install {product} and its included Java technology. (Suggested)",
+    // kJavaSecondIncluded
+    "Java is already installed on this system.  Install {product} without its included Java technology.  "
+    "(Conserve disk space).\n" INST_JAVA_TESTED,
+    // kJavaSecondWithoutPresent
+    "Java is already installed on this system.  Install {product} without its included Java technology.  "
+    INST_JAVA_TESTED,
+    // kJavaSecondWithoutSeparate
+    "Java will be installed separately, such as from {java_vendor_web_site}.  Install {product} without its "
+    "included Java technology.  " INST_JAVA_TESTED,
+    // kJavaSecondUseSystem
+    "Java is already installed on this system.  Install {product}, configured to use the system Java.  "
+    INST_JAVA_TESTED,
+    // kJavaSecondUseSeparate
+    "Java will be installed separately, such as from {java_vendor_web_site}.  Install {product}, configured to use "
+    "the to-be-installed Java.  " INST_JAVA_TESTED,
+    // kJavaNote
+    "Note: {product}'s included Java technology is installed for its 'private' use.  The existing Java on this "
+    "system will not be modified or affected.",
+};
+#undef INST_JAVA_TESTED
+
 template <typename T, int N, int M>
 constexpr void CopyRows(const T (&from)[N], T (&to)[M], int* count) {
   static_assert(N <= M);
@@ -102,6 +163,7 @@ constexpr ProductDescription MakeSample() {
   d.groupFlags = kGroupOpensAtEnd;
   d.purgeMask = 1;  // same-named files under the SDK folder only
   d.extractFlags = kExtractCollectPaths;
+  for (int i = 0; i < kJavaPageTextCount; ++i) d.javaTexts[i] = kJavaTexts[i];
   CopyRows(kSampleSteps, d.steps, &d.stepCount);
   d.components[0] = {0, kComponentSelected, "Library SDK and DLL(s) into SDK Folder", nullptr};
   d.components[1] = {1, kComponentSelected, "DLL(s) into Windows System Folder", nullptr};

@@ -10,6 +10,7 @@
 #include "engine/path_text.h"
 #include "engine/payload_reader.h"
 #include "engine/purge.h"
+#include "engine/record_file.h"
 #include "engine/record_reader.h"
 #include "engine/rollback.h"
 #include "platform/platform.h"
@@ -372,7 +373,7 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
       // it); the same folder as the entry before is not asked for again.
       Sys().SetLastErrorCode(0);
       if (std::strcmp(folder, lastFolder) != 0) {
-        if (MakeDirectoryPath(folder, NoteFolderMaking)) {
+        if (MakeDirectoryPath(folder, options.KeepRecord ? NoteAndRecordFolder : NoteFolderMaking)) {
           std::strcpy(lastFolder, folder);
         } else {
           e.deferred = Deferred::kFolder;
@@ -490,6 +491,11 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   }
   if (e.deferred == Deferred::kCreate) Fail("Can't create file (err=5).");
   if (e.deferred == Deferred::kWrite) Fail("Can't write file (err=6).");
+  if (options.KeepRecord) {
+    int64_t time = entry.FileTime;
+    if (!ownTime && !Sys().GetWriteTime(g_workPath, &time)) time = 0;
+    RecordFile(target, entry.UnpackedSize, time, entry.ContentCrc, replacing);
+  }
   Sys().SetLastErrorCode(0);
   if (!inPlace && !Sys().MoveReplacing(g_workPath, target)) Fail("Can't create file (err=5).");
   g_workExists = false;
@@ -512,8 +518,10 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
 
 int ExtractFiles(const ExtractOptions& options) {
   SetEndCleanup(AbandonExtraction);
+  if (options.KeepRecord) FindMissingFolders();
   BeginJournal();
   if (options.MergeRecord) MergeInstallRecordBefore();
+  if (options.KeepRecord) BeginRecord();
   Work& work = g_work;
   work.crcTable = MakeCrc16Table();
   if (work.crcTable == nullptr) FatalError("Insufficient memory (err=3).");
@@ -556,6 +564,10 @@ int ExtractFiles(const ExtractOptions& options) {
   // on a later page, the program group) no longer undoes the files.
   CommitJournal();
   SetEndCleanup(nullptr);
+  if (options.KeepRecord) {
+    CountSharedDlls();
+    CompactRecord();
+  }
   if (Sys().ProgressEnd != nullptr) Sys().ProgressEnd();
   return kPageNext;
 }

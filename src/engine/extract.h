@@ -35,6 +35,9 @@ struct ExtractOptions {
   // Tools only (null in the installer): told of every entry once its checks
   // have passed, whether it was written or not.
   void (*EntryDone)(const EntryRecord& entry) = nullptr;
+  // The installer's record of what it made, and its uninstaller, in
+  // DestFolders[0] (engine/record_file.h).
+  bool KeepRecord = false;
 };
 
 // Installs the whole distribution described by g_install.Header; returns

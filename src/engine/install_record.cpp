@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "core/install_state.h"
+#include "core/log.h"
 #include "engine/path_text.h"
 #include "engine/rollback.h"
+#include "engine/uninstall_record.h"
 #include "core/text_or_end.h"
 #include "text/text.h"
 
@@ -131,8 +133,11 @@ bool ReplaceRecord(const char* path, const LineList* lines) {
 void AppendInstallRecord(const char* key, const char* value) {
   char* path = JoinTexts({g_install.DestFolders[0], kRecordName});
   bool unfinished = HasUnfinishedLine(path);
+  const bool made = Sys().QueryAttributes(path) == -1;
   PlatformFile* file = Sys().OpenAppend(path);
   if (file) {
+    // Made by the installation: it goes on uninstall with everything in it.
+    if (made) AppendRecordText(RecordKind::kAppended, path);
     TextStream stream;
     OpenTextStream(&stream, file);
     if (unfinished) WriteText(&stream, "\n", 1);
@@ -142,6 +147,7 @@ void AppendInstallRecord(const char* key, const char* value) {
     WriteText(&stream, "\n", 1);
     FlushTextStream(&stream);
     Sys().Close(file);
+    LogLine("install.ini line %s=%s", key, value);
   }
   std::free(path);
 }
@@ -286,7 +292,10 @@ void MergeInstallRecordAfter() {
   LineList* merged = JoinLists(newer, older);
   RemoveDuplicateLines(merged);
   // The older lines are dropped only once they stand in install.ini.
-  if (ReplaceRecord(recordPath, merged) && Sys().QueryAttributes(tempPath) != -1) SaveAside(tempPath);
+  if (ReplaceRecord(recordPath, merged)) {
+    LogLine("install.ini merged with the earlier record");
+    if (Sys().QueryAttributes(tempPath) != -1) SaveAside(tempPath);
+  }
   FreeLines(merged);
   std::free(recordPath);
   std::free(tempPath);

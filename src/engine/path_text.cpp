@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "format/entry.h"
+
 namespace inst {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -60,6 +62,14 @@ bool SideName(const char* path, const char* suffix, int attempt, char (&out)[kPa
   std::memcpy(folder, path, folderLength);
   folder[folderLength] = '\0';
   return JoinPath(folder, name, out);
+}
+
+bool IsPlainFullPath(const char* path) {
+  if (std::strlen(path) > kMaxPathLength) return false;
+  const char drive = UpperAscii(path[0]);
+  const char* root = drive >= 'A' && drive <= 'Z' && path[1] == ':' ? path + 2 : path;
+  if (!IsSeparator(root[0])) return false;
+  return root[1] == '\0' || IsSafeEntryName(root + 1);
 }
 
 size_t SideNameRoom(const char* name, const char* suffix) {

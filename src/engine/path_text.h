@@ -28,6 +28,13 @@ bool JoinPath(const char* folder, const char* name, char (&out)[kPathBufferSize]
 // tries the next number otherwise.
 constexpr int kSideNameTries = 10;
 
+// A full path as the installer writes files: a drive, a colon and a
+// separator (or, on a system without drives, a separator), then nothing or
+// what passes as an entry's name (format/entry.h: no "." or ".." part, no
+// device name, no colon); at most kMaxPathLength characters. Paths read
+// back from a file of the installer's own are held to it.
+bool IsPlainFullPath(const char* path);
+
 // The side name of the work file an entry is written to before it replaces its target.
 inline constexpr char kWorkSuffix[] = ".~in";
 bool SideName(const char* path, const char* suffix, int attempt, char (&out)[kPathBufferSize]);

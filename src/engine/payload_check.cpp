@@ -51,7 +51,7 @@ void CheckDistributionWhole(uint64_t payloadStart) {
   }
   std::free(buffer);
   std::free(table);
-  if (!Sys().Seek(g_install.ProgramFile, payloadStart)) FatalError("Can't find attachments (3).");
+  if (!SeekPayload(payloadStart)) FatalError("Can't find attachments (3).");
 }
 
 size_t LongestEntryName(int folderIndex) {

@@ -15,6 +15,38 @@ namespace {
 // Volumes are asked for strictly in the order 1, 2, 3, ...; never reopened.
 int32_t g_volumeCounter = 0;
 
+// A single-file payload is read ahead in blocks: an entry's record and a small
+// file's contents are then served from memory instead of two or three reads
+// of their own (thousands of small files). A request as large as the block
+// goes to the file directly. The block belongs to the file it was read from.
+constexpr uint32_t kAheadSize = 64 * 1024;
+uint8_t g_ahead[kAheadSize];
+const PlatformFile* g_aheadFile = nullptr;
+uint32_t g_aheadAt = 0;   // next byte to serve
+uint32_t g_aheadEnd = 0;  // bytes in the block
+
+uint32_t TakeAhead(uint8_t* to, uint32_t length) {
+  const uint32_t n = length < g_aheadEnd - g_aheadAt ? length : g_aheadEnd - g_aheadAt;
+  std::memcpy(to, g_ahead + g_aheadAt, n);
+  g_aheadAt += n;
+  return n;
+}
+
+uint32_t ReadSingleFile(uint8_t* buffer, uint32_t length) {
+  PlatformFile* file = g_install.ProgramFile;
+  if (file != g_aheadFile) {
+    g_aheadFile = file;
+    g_aheadAt = g_aheadEnd = 0;
+  }
+  uint32_t delivered = TakeAhead(buffer, length);
+  if (delivered == length) return delivered;
+  const uint32_t rest = length - delivered;
+  if (rest >= kAheadSize) return delivered + static_cast<uint32_t>(Sys().Read(file, buffer + delivered, rest));
+  g_aheadAt = 0;
+  g_aheadEnd = static_cast<uint32_t>(Sys().Read(file, g_ahead, kAheadSize));
+  return delivered + TakeAhead(buffer + delivered, rest);
+}
+
 void CopyHeaderField(uint8_t* to, const uint8_t* from, size_t offset, size_t size) {
   std::memcpy(to + offset, from + offset, size);
 }
@@ -98,7 +130,7 @@ uint32_t ReadPayload(void* buffer, uint32_t length) {
   if (length == 0) return 0;
   if (g_install.Header.VolumeNumber == kSingleFileVolume) {
     if (g_install.ProgramFile == nullptr) return 0;
-    return static_cast<uint32_t>(Sys().Read(g_install.ProgramFile, buffer, length));
+    return ReadSingleFile(static_cast<uint8_t*>(buffer), length);
   }
   return ReadFromVolumes(static_cast<uint8_t*>(buffer), length);
 }
@@ -121,6 +153,15 @@ size_t MakeVolumeName(int drive, int32_t volume, char* out, size_t size) {
   return length;
 }
 
-void ResetPayloadReader() { g_volumeCounter = 0; }
+bool SeekPayload(uint64_t offset) {
+  g_aheadAt = g_aheadEnd = 0;
+  return Sys().Seek(g_install.ProgramFile, offset);
+}
+
+void ResetPayloadReader() {
+  g_volumeCounter = 0;
+  g_aheadFile = nullptr;
+  g_aheadAt = g_aheadEnd = 0;
+}
 
 }  // namespace inst

@@ -22,11 +22,16 @@ struct PlatformFile;
 uint64_t LocateDistribution(PlatformFile* file, DistributionHeader* header, uint8_t* asRead = nullptr);
 
 // Fills buffer with length bytes of the payload and returns how many arrived.
-// Single-file mode: one read, short at the end of the file (the caller checks).
+// Single-file mode: short only at the end of the file (the caller checks);
+// the file is read ahead, so a caller that moves in it goes through SeekPayload.
 // Diskette mode: always all length bytes; asks for each next volume and ends
 // the installation when a volume is refused or does not belong here.
 // Length 0 touches nothing.
 uint32_t ReadPayload(void* buffer, uint32_t length);
+
+// Moves a single-file payload's reading to offset in the installer's file
+// (what was read ahead is dropped). False when the seek failed.
+bool SeekPayload(uint64_t offset);
 
 // Diskette volumes opened so far (0 before the first prompt).
 int32_t VolumeCounter();
@@ -37,8 +42,8 @@ int32_t VolumeCounter();
 // which is always less than size (the name is cut to fit).
 size_t MakeVolumeName(int drive, int32_t volume, char* out, size_t size);
 
-// Forgets the volume counter (the installer reads one payload per process;
-// tests read several).
+// Forgets the volume counter and what was read ahead (the installer reads
+// one payload per process; tests read several).
 void ResetPayloadReader();
 
 }  // namespace inst

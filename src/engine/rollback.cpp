@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/journal_marker.h"
 #include "engine/path_text.h"
+#include "core/command_line.h"
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/reports.h"
 #include "platform/platform.h"
 #include "text/text.h"
@@ -144,6 +147,7 @@ struct Journal {
   PlatformFile* file = nullptr;
   char path[kPathBufferSize] = "";  // "" when no file was made
   uint32_t ownFolders = 0;          // the first records: folders made for the journal file itself
+  bool marked = false;              // a marker names the file (journal_marker.h)
   bool active = false;
 };
 
@@ -221,27 +225,33 @@ void NameUnrestored(Unrestored* unrestored, const char* saved, const char* origi
   AppendBounded(unrestored->text, ")", sizeof unrestored->text);
 }
 
+// done, logged as a rollback action on path.
+bool Logged(bool done, const char* action, const char* path) {
+  if (done) LogLine("rolled back: %s %s", action, path);
+  return done;
+}
+
 // Undoes one record; true when nothing of it is left to undo.
 bool UndoRecord(const Records& records, uint32_t i, bool discarded, Unrestored* unrestored) {
   const char* first = Field(records, i, 0);
   switch (Tag(records, i)) {
     case kWork: {
-      if (Exists(first)) return RemoveOwnFile(first);
+      if (Exists(first)) return Logged(RemoveOwnFile(first), "removed", first);
       // Gone and not discarded: it became the target.
       const char* target = Field(records, i, 1);
-      return discarded || !Exists(target) || RemoveOwnFile(target);
+      return discarded || !Exists(target) || Logged(RemoveOwnFile(target), "removed", target);
     }
     case kSaved: {
       const char* saved = Field(records, i, 1);
       if (!Exists(saved)) return true;  // never moved, or moved back already
-      if (Sys().MoveReplacing(saved, first)) return true;
+      if (Logged(Sys().MoveReplacing(saved, first), "restored", first)) return true;
       NameUnrestored(unrestored, saved, first);
       return false;
     }
     case kMadeFolder:
-      return Sys().RemoveFolder(first) || !Exists(first);
+      return Logged(Sys().RemoveFolder(first), "removed folder", first) || !Exists(first);
     case kRemovedFolder:
-      return Sys().MakeFolder(first) || Exists(first);
+      return Logged(Sys().MakeFolder(first), "made folder", first) || Exists(first);
     default:
       return true;
   }
@@ -305,46 +315,90 @@ void ShowUnrestored(const Unrestored& unrestored) {
 
 // ------------------------------------------------------------ a killed run
 
-// Reads a whole file; null when it cannot be read. Out of memory ends the
-// installation (nothing has been changed yet).
-uint8_t* ReadWhole(const char* path, uint32_t* length) {
-  PlatformFile* file = Sys().OpenRead(path);
-  if (file == nullptr) return nullptr;
-  uint8_t* bytes = nullptr;
-  uint32_t capacity = 0;
-  *length = 0;
+// Reads a whole open file and closes it. Out of memory ends the installation
+// (nothing has been changed yet).
+uint8_t* ReadWhole(PlatformFile* file, uint32_t* length) {
+  Records whole;  // its bytes only
   for (;;) {
-    if (!Grow(&bytes, &capacity, *length + 4096)) {
+    if (!Grow(&whole.bytes, &whole.capacity, whole.used + 4096)) {
       Sys().Close(file);
-      std::free(bytes);
+      Release(&whole);
       FatalError(kOutOfMemory);
     }
-    const size_t got = Sys().Read(file, bytes + *length, capacity - *length);
-    *length += static_cast<uint32_t>(got);
+    const size_t got = Sys().Read(file, whole.bytes + whole.used, whole.capacity - whole.used);
+    whole.used += static_cast<uint32_t>(got);
     if (got == 0) break;
   }
   Sys().Close(file);
-  return bytes;
+  *length = whole.used;
+  return whole.bytes;
 }
 
-// Settles the journal a killed run left in folder, if there is one of ours.
-void RecoverFolder(const char* folder) {
-  char path[kPathBufferSize];
-  if (!JoinPath(folder, kJournalName, path)) return;
+// True when side is one of the names SideName gives path with suffix.
+bool IsSideNameOf(const char* side, const char* path, const char* suffix) {
+  char name[kPathBufferSize];
+  for (int attempt = 0; attempt < kSideNameTries; ++attempt) {
+    if (SideName(path, suffix, attempt, name) && std::strcmp(name, side) == 0) return true;
+  }
+  return false;
+}
+
+// The checks the records passed when they were written: a saved copy and a
+// work file are side names of their file, and, where the journal was found
+// through a marker (the installer's own runs write nothing else), every path
+// is a plain full path.
+bool RecordsHoldUp(const Records& records, bool fullPaths) {
+  for (uint32_t i = 0; i < records.count; ++i) {
+    const uint8_t tag = Tag(records, i);
+    if (tag == kUndone) continue;
+    for (int f = 0; f < FieldCount(tag); ++f) {
+      const char* path = Field(records, i, f);
+      if (fullPaths && path[0] != '\0' && !IsPlainFullPath(path)) return false;
+    }
+    if (tag == kSaved && !IsSideNameOf(Field(records, i, 1), Field(records, i, 0), kSavedSuffix)) return false;
+    const char* target = tag == kWork ? Field(records, i, 1) : "";
+    if (target[0] != '\0' && !IsSideNameOf(Field(records, i, 0), target, kWorkSuffix)) return false;
+  }
+  return true;
+}
+
+// What became of a journal a killed run may have left.
+enum class Recovery {
+  kNone,        // no file there
+  kBusy,        // held open: its run is still at work
+  kUnreadable,  // there, but it cannot be read (access refused, the medium failing)
+  kForeign,     // not a journal of ours, or one whose records do not hold up: left alone
+  kSettled,     // undone (or its saved copies deleted) and gone
+  kLeft,        // something could not be undone: the journal stays for a later run
+};
+
+// Windows' ERROR_SHARING_VIOLATION: a journal file is opened for nobody else
+// while its run writes it.
+constexpr uint32_t kSharingViolation = 32;
+
+// Settles the journal at path, if it is one of ours.
+Recovery RecoverJournal(const char* path, bool fullPaths) {
   const int32_t attributes = Sys().QueryAttributes(path);
-  if (attributes == -1 || (attributes & kAttrDirectory) != 0) return;
+  if (attributes == -1) return Recovery::kNone;
+  if ((attributes & kAttrDirectory) != 0) return Recovery::kForeign;
+  PlatformFile* file = Sys().OpenRead(path);
+  if (file == nullptr) {
+    return Sys().GetLastErrorCode() == kSharingViolation ? Recovery::kBusy : Recovery::kUnreadable;
+  }
   uint32_t length = 0;
-  uint8_t* bytes = ReadWhole(path, &length);
-  if (bytes == nullptr) return;
+  uint8_t* bytes = ReadWhole(file, &length);
   if (length < sizeof kMagic) {
     // Cut short before its first record: nothing to undo.
-    if (std::memcmp(bytes, kMagic, length) == 0) Sys().RemoveFile(path);
+    const bool ours = std::memcmp(bytes, kMagic, length) == 0;
     std::free(bytes);
-    return;
+    if (!ours) return Recovery::kForeign;
+    if (!Sys().RemoveFile(path)) return Recovery::kLeft;
+    RemoveJournalMarker(path);
+    return Recovery::kSettled;
   }
   if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
-    std::free(bytes);  // not ours: left alone
-    return;
+    std::free(bytes);
+    return Recovery::kForeign;
   }
   Records records;
   const bool parsed = Parse(bytes + sizeof kMagic, length - sizeof kMagic, &records);
@@ -353,6 +407,11 @@ void RecoverFolder(const char* folder) {
   if (!parsed || (records.count > 0 && undone == nullptr)) {
     Release(&records);
     FatalError(kOutOfMemory);
+  }
+  if (!RecordsHoldUp(records, fullPaths)) {
+    std::free(undone);
+    Release(&records);
+    return Recovery::kForeign;
   }
   for (uint32_t i = 0; i < records.count; ++i) undone[i] = false;
   for (uint32_t i = 0; i < records.count; ++i) {
@@ -364,15 +423,130 @@ void RecoverFolder(const char* folder) {
   Unrestored unrestored{};
   const bool settled = Settle(records, undone, &marks, &unrestored);
   if (marks != nullptr) Sys().Close(marks);
-  if (settled && Sys().RemoveFile(path) && !IsCommitted(records)) RemoveMadeFolders(records, records.count);
+  const bool removed = settled && Sys().RemoveFile(path);
+  if (removed) RemoveJournalMarker(path);  // before the folders: a marker never outlives its folder
+  if (removed && !IsCommitted(records)) RemoveMadeFolders(records, records.count);
   ShowUnrestored(unrestored);
   std::free(undone);
   Release(&records);
+  return removed ? Recovery::kSettled : Recovery::kLeft;
+}
+
+// Settles a journal and says in the log what became of it.
+Recovery RecoverAndLog(const char* path, bool fullPaths) {
+  const Recovery recovery = RecoverJournal(path, fullPaths);
+  switch (recovery) {
+    case Recovery::kSettled:
+      LogLine("journal of an interrupted run settled: %s", path);
+      break;
+    case Recovery::kLeft:
+      LogLine("journal of an interrupted run kept, not everything could be undone: %s", path);
+      break;
+    case Recovery::kBusy:
+      LogLine("journal in use by another run, left alone: %s", path);
+      break;
+    case Recovery::kForeign:
+      LogLine("not a journal of this installer, left alone: %s", path);
+      break;
+    case Recovery::kNone:
+    case Recovery::kUnreadable:
+      break;  // said by the caller where it matters
+  }
+  return recovery;
+}
+
+// The folders whose journal could not be reached, named in one message.
+struct Unreached {
+  char text[kShowMessageSize];
+  int count;
+};
+Unreached g_unreached;
+
+// The folder of a journal path that ends in a separator and the journal's name.
+void JournalFolder(const char* journalPath, char (&folder)[kPathBufferSize]) {
+  std::strcpy(folder, journalPath);
+  folder[std::strlen(folder) - std::strlen(kJournalName) - 1] = '\0';
+}
+
+void NameUnreached(const char* journalPath) {
+  char folder[kPathBufferSize];
+  JournalFolder(journalPath, folder);
+  LogLine("journal of an interrupted run cannot be reached, its changes are not undone: %s", journalPath);
+  if (g_unreached.count++ == 0) {
+    g_unreached.text[0] = '\0';
+    AppendBounded(g_unreached.text, "An interrupted installation left changes that could not be undone in:\n",
+                  sizeof g_unreached.text);
+  }
+  AppendBounded(g_unreached.text, "\n", sizeof g_unreached.text);
+  AppendBounded(g_unreached.text, folder, sizeof g_unreached.text);
+}
+
+// True when path is the journal file of one of this run's own folders.
+bool IsOwnJournal(const char* path) {
+  for (int i = 0; i < kFolderCount; ++i) {
+    char own[kPathBufferSize];
+    const char* folder = g_install.DestFolders[i];
+    if (g_install.ComponentSelected[i] != 0 && folder[0] != '\0' && JoinPath(folder, kJournalName, own) &&
+        EqualIgnoringCase(own, path)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A marker's journal (a plain full path ending in the journal's name);
+// true when the marker is to go.
+bool SettleMarked(const char* path) {
+  // This run's own folders were settled first.
+  if (IsOwnJournal(path)) return Sys().QueryAttributes(path) == -1;
+  switch (RecoverAndLog(path, true)) {
+    case Recovery::kSettled:
+    case Recovery::kForeign:
+      return true;
+    case Recovery::kLeft:
+    case Recovery::kBusy:
+      return false;
+    case Recovery::kUnreadable:
+      NameUnreached(path);
+      return false;
+    case Recovery::kNone:
+      break;
+  }
+  // No journal: settled since (a stale marker), or its folder or the
+  // medium is gone. A folder that is gone while its drive is there will not
+  // come back: named once, the marker goes.
+  char folder[kPathBufferSize];
+  JournalFolder(path, folder);
+  const int32_t attributes = Sys().QueryAttributes(folder);
+  if (attributes != -1 && (attributes & kAttrDirectory) != 0) return true;
+  char root[4] = {path[0], '\0', '\0', '\0'};
+  if (path[1] == ':') {
+    root[1] = ':';
+    root[2] = path[2];
+  }
+  NameUnreached(path);
+  return Sys().QueryAttributes(root) != -1;
+}
+
+void RecoverMarked() {
+  g_unreached = Unreached{};
+  VisitJournalMarkers(SettleMarked);
+  if (g_unreached.count > 0 && g_install.RunMode == kRunInteractive) {
+    Sys().ShowMessageBox(g_install.MainWindow, g_unreached.text, kCaption, kMbOk | kMbIconExclamation);
+  }
 }
 
 void CloseJournalFile() {
   if (g_journal.file != nullptr) Sys().Close(g_journal.file);
   g_journal.file = nullptr;
+}
+
+// Deletes the closed journal file and its marker; true when no file is left.
+bool RemoveJournalFile() {
+  if (g_journal.path[0] == '\0') return true;
+  if (!Sys().RemoveFile(g_journal.path)) return false;
+  if (g_journal.marked) RemoveJournalMarker(g_journal.path);
+  return true;
 }
 
 void EndJournal() {
@@ -410,17 +584,27 @@ void BeginJournal() {
     for (int j = 0; j < i && !seen; ++j) {
       seen = g_install.ComponentSelected[j] != 0 && std::strcmp(g_install.DestFolders[j], folder) == 0;
     }
-    if (!seen) RecoverFolder(folder);
+    char path[kPathBufferSize];
+    if (!seen && JoinPath(folder, kJournalName, path)) RecoverAndLog(path, false);
     if (journalFolder == nullptr) journalFolder = folder;
   }
+  RecoverMarked();
   g_journal.active = true;
   if (journalFolder == nullptr) return;
   char folder[kPathBufferSize];
   std::strcpy(folder, journalFolder);
   const bool made = MakeDirectoryPath(folder, NoteFolderMaking);
   if (made && JoinPath(folder, kJournalName, g_journal.path)) {
+    // The marker first: a process killed before the file is made leaves a
+    // marker that finds no journal in a folder that is there, which a later
+    // run takes for one settled.
+    g_journal.marked = PlaceJournalMarker(g_journal.path);
     g_journal.file = Sys().CreateNew(g_journal.path);
-    if (g_journal.file == nullptr) g_journal.path[0] = '\0';
+    if (g_journal.file == nullptr) {
+      if (g_journal.marked) RemoveJournalMarker(g_journal.path);  // another run's file stands there
+      g_journal.marked = false;
+      g_journal.path[0] = '\0';
+    }
     WriteThrough(&g_journal.file, kMagic, sizeof kMagic);
     // The file could not note the folders made for it: they follow now.
     const Records& records = g_journal.records;
@@ -473,9 +657,7 @@ void RollBack() {
   Unrestored unrestored{};
   const bool settled = Settle(g_journal.records, nullptr, &g_journal.file, &unrestored);
   CloseJournalFile();
-  if (settled && (g_journal.path[0] == '\0' || Sys().RemoveFile(g_journal.path))) {
-    RemoveMadeFolders(g_journal.records, g_journal.records.count);
-  }
+  if (settled && RemoveJournalFile()) RemoveMadeFolders(g_journal.records, g_journal.records.count);
   ShowUnrestored(unrestored);
   EndJournal();
 }
@@ -486,9 +668,7 @@ void CommitJournal() {
   Unrestored unused{};
   const bool settled = Settle(g_journal.records, nullptr, &g_journal.file, &unused);
   CloseJournalFile();
-  if (settled && (g_journal.path[0] == '\0' || Sys().RemoveFile(g_journal.path))) {
-    RemoveMadeFolders(g_journal.records, g_journal.ownFolders);
-  }
+  if (settled && RemoveJournalFile()) RemoveMadeFolders(g_journal.records, g_journal.ownFolders);
   EndJournal();
 }
 

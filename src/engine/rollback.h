@@ -18,9 +18,12 @@
 //
 // The journal is also a file, "~setup.~jn" in the first selected destination
 // folder, written record by record, so that a killed process leaves it
-// behind: the next extraction into that folder finds it and undoes the
-// killed run's changes (or, when that run had finished, deletes its saved
-// copies) before it changes anything itself. Each record undone is marked
+// behind: the next extraction finds it, in its own folders or through the
+// marker that names it (journal_marker.h) whatever folders it selects, and
+// undoes the killed run's changes (or, when that run had finished, deletes
+// its saved copies) before it changes anything itself. A journal file its
+// run still holds open is left to that run; one whose folder cannot be
+// reached is named in the log and, interactively, in a message. Each record undone is marked
 // in the file as it is undone, so an undo that is itself cut short is taken
 // up where it stopped and nothing is undone twice. Where the file cannot be
 // made or written, the journal in memory still serves the process itself.

@@ -38,7 +38,9 @@ const char** TopText(ProductDescription* d, uint16_t tag) {
     case kTagGroupName: return &d->groupName;
     case kTagProgram: return &d->program;
     case kTagJavaSubfolder: return &d->javaSubfolder;
-    default: return nullptr;
+    default:
+      if (tag >= kTagJavaText && tag - kTagJavaText < int{kJavaPageTextCount}) return &d->javaTexts[tag - kTagJavaText];
+      return nullptr;
   }
 }
 

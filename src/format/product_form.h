@@ -75,6 +75,7 @@ enum ProductTag : uint16_t {
   kTagExtract = 0x8010,            // u32 purge mask, u8 flags (kExtract...)
   kTagProgram = 0x0011,            // the main program below folder 0 (desktop shortcut, start now)
   kTagJavaSubfolder = 0x0012,      // the private Java runtime's folder below folder 0
+  kTagJavaText = 0x0080,           // 0x0080 + JavaPageText: the Java page's texts
 
   kTagStep = 0x8020,               // record: 7 bytes, ProductStep's numbers in order
   kTagStepLabel = 0x8021,
@@ -99,6 +100,29 @@ enum ProductTag : uint16_t {
   kTagDriverEntry = 0x8070,        // record: no fixed fields
   kTagDriverKey = 0x8071,
   kTagDriverValue = 0x8072,
+};
+
+// The Java page's texts, one for each box and variant; what a product leaves
+// out the page takes from the built-in product. Values are part of the form.
+enum JavaPageText : uint8_t {
+  kJavaHeadingNewForOlder,   // carries a runtime for newer Windows, runs on an older one
+  kJavaFirstNewForOlder,
+  kJavaThirdNewForOlder,
+  kJavaHeadingOldForNewer,   // carries a runtime for older Windows, runs on a newer one
+  kJavaFirstOldForNewer,
+  kJavaThirdOldForNewer,
+  kJavaHeadingNone,          // carries no runtime
+  kJavaFirstPrivate,         // ... and an earlier private runtime exists
+  kJavaThirdNone,
+  kJavaHeadingIncluded,      // carries a runtime and javaw.exe exists
+  kJavaFirstIncluded,
+  kJavaSecondIncluded,
+  kJavaSecondWithoutPresent,   // the two variants above, when Java is present
+  kJavaSecondWithoutSeparate,  // ... and when it is to be installed separately
+  kJavaSecondUseSystem,        // no runtime carried, javaw.exe exists
+  kJavaSecondUseSeparate,      // no runtime carried, none present
+  kJavaNote,
+  kJavaPageTextCount,
 };
 
 // The engine's kinds of step; a sequence is a list of them with their
@@ -235,6 +259,7 @@ struct ProductDescription {
   const char* groupName;
   const char* program;
   const char* javaSubfolder;
+  const char* javaTexts[kJavaPageTextCount];
   uint8_t groupScope;  // GroupScope
   uint8_t groupFlags;
   uint32_t purgeMask;

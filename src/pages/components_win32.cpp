@@ -9,6 +9,7 @@
 #include "pages/component_rules.h"
 #include "pages/page_frame_win32.h"
 #include "pages/pages.h"
+#include "text/text.h"
 
 namespace inst {
 
@@ -20,19 +21,34 @@ constexpr int kHeading = 130;
 constexpr int kBackButton = 102;
 constexpr int kNextButton = 103;
 
+// Text is a new heap text, freed here.
+void SetControlText(HWND page, int id, char* text) {
+  SetDlgItemTextA(page, id, text);
+  FreeAndClear(&text);
+}
+
 void ShowBoxes(HWND page) {
   ComponentBox boxes[kComponentBoxCount];
   const ProductDescription& product = Product();
   ComponentBoxesFor(product, g_install, boxes);
-  if (product.componentsHeading) SetDlgItemTextA(page, kHeading, product.componentsHeading);
+  if (product.componentsHeading) SetControlText(page, kHeading, ExpandProductText(product.componentsHeading));
   for (int i = 0; i < kComponentBoxCount; ++i) {
     HWND box = GetDlgItem(page, kBoxIds[i]);
-    if (boxes[i].label) SetWindowTextA(box, boxes[i].label);
+    if (boxes[i].label) SetControlText(page, kBoxIds[i], ComponentBoxText(boxes[i]));
     CheckDlgButton(page, kBoxIds[i], boxes[i].checked ? BST_CHECKED : BST_UNCHECKED);
     EnableWindow(box, boxes[i].enabled);
     ShowWindow(box, boxes[i].visible ? SW_SHOW : SW_HIDE);
+    // A box tells when it gets the focus, so the text below can show its description.
+    SetWindowLongA(box, GWL_STYLE, GetWindowLongA(box, GWL_STYLE) | BS_NOTIFY);
   }
-  SetDlgItemTextA(page, kExplanation, product.componentsExplanation ? product.componentsExplanation : "");
+  SetControlText(page, kExplanation, ComponentExplanation(product, ComponentBox{}));
+}
+
+// The box with the focus: its description, or the page's explanation, below the boxes.
+void ShowExplanationFor(HWND page, int boxIndex) {
+  ComponentBox boxes[kComponentBoxCount];
+  ComponentBoxesFor(Product(), g_install, boxes);
+  SetControlText(page, kExplanation, ComponentExplanation(Product(), boxes[boxIndex]));
 }
 
 void StoreBoxes(HWND page) {
@@ -59,6 +75,9 @@ INT_PTR CALLBACK ComponentPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
           EndDialog(page, kPageNext);
           return TRUE;
         default:
+          for (int i = 0; i < kComponentBoxCount; ++i) {
+            if (LOWORD(wParam) == kBoxIds[i] && HIWORD(wParam) == BN_SETFOCUS) ShowExplanationFor(page, i);
+          }
           return FALSE;
       }
     default:

@@ -12,6 +12,7 @@
 #include "pages/pages.h"
 #include "text/text.h"
 #include "engine/install_record.h"
+#include "engine/record_file.h"
 #include "winsvc/shell.h"
 #include "winsvc/shortcut.h"
 #include "winsvc/windows_version.h"
@@ -243,6 +244,7 @@ int AskDesktopShortcut(const char* program) {
   char* finalName = nullptr;
   if (MakeShortcut(request, &finalName)) {
     // Recorded like a group shortcut: what it runs, then where it lies.
+    RecordShortcut(desktop, finalName ? finalName : "");
     char* runs = JoinTexts({g_install.DestFolders[0], program});
     AppendInstallRecord("desktop.shortcut.name", runs);
     AppendInstallRecord("desktop.shortcut.folder", desktop);

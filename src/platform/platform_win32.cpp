@@ -45,12 +45,15 @@ PlatformFile* OpenRead(const char* path) {
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
+// Files written are shared for reading, so that the log (and the record) can
+// be followed by another program while the run goes on; nobody else may
+// write, rename or delete them meanwhile.
 PlatformFile* CreateForWrite(const char* path) {
-  return AsFile(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return AsFile(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 PlatformFile* CreateNew(const char* path) {
-  return AsFile(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return AsFile(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 size_t Read(PlatformFile* file, void* buffer, size_t bytes) {

@@ -7,9 +7,12 @@
 #include "engine/payload_reader.h"
 #include "format/header.h"
 #include "engine/payload_check.h"
+#include "engine/journal_marker.h"
+#include "engine/record_file.h"
 #include "platform/platform.h"
 #include "core/exit_codes.h"
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/product.h"
 #include "shell/defaults.h"
 #include "shell/dll_search.h"
@@ -134,7 +137,8 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   const DWORD tempLength = GetTempPathA(kPathBufferSize, tempFolder);
   if (tempLength == 0 || tempLength >= kPathBufferSize) tempFolder[0] = '\0';
   BeginRun(arguments.count, arguments.values, tempFolder);
-  char programPath[kPathBufferSize] = "";
+  SetJournalMarkerFolder(tempFolder);
+  static char programPath[kPathBufferSize];
   GetModuleFileNameA(nullptr, programPath, kPathBufferSize);
   programPath[kPathBufferSize - 1] = '\0';
   // An uninstaller carries no distribution: nothing below is looked for.
@@ -149,7 +153,13 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   InitCommonControlsLate();
   g_install.Instance = instance;
   g_install.AppIcon = LoadIconA(instance, kIconName);
-  if (!CreateMainWindow(instance, showCommand)) return ExitCodeFor(Ending::kFailed);
+  if (!CreateMainWindow(instance, showCommand)) {
+    // No desktop to make windows on: nothing else can be told.
+    const int code = ExitCodeFor(Ending::kFailed);
+    LogLine("end: failed, no window can be made (error %lu), exit code %d", GetLastError(), code);
+    CloseLog();
+    return code;
+  }
 
   g_install.ProgramFile = Sys().OpenRead(programPath);
   if (!g_install.ProgramFile) FatalError("Can't find attachments (err=1).");
@@ -157,6 +167,8 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   g_install.SourceDrive = static_cast<unsigned char>(programPath[0]);
 
   uint64_t entriesStart = LocateDistribution(g_install.ProgramFile, &g_install.Header, g_install.HeaderBytes);
+  // The image before the header is the stub alone: the uninstaller's bytes.
+  SetUninstallerSource(programPath, entriesStart - kHeaderSize);
   // The product's own description comes first; from here on every product
   // text, page and step is the product's.
   LoadProductDescription(&entriesStart);
@@ -167,6 +179,7 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
     // The payload lies on diskette volumes, which the volume reader opens itself.
     Sys().Close(g_install.ProgramFile);
     g_install.ProgramFile = nullptr;
+    SetUninstallerSource(nullptr, 0);
   }
   ApplyDefaults(arguments.count, arguments.values);
   ApplyCommandLine(arguments.count, arguments.values);

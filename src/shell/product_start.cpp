@@ -36,6 +36,7 @@ ExtractOptions ExtractOptionsOf(const ProductDescription& product) {
   ExtractOptions options{};
   options.CollectPaths = (product.extractFlags & kExtractCollectPaths) != 0;
   options.MergeRecord = (product.extractFlags & kExtractMergeRecord) != 0;
+  options.KeepRecord = true;
   options.PurgeMask = product.purgeMask;
   options.KeepNewer = (product.extractFlags & kExtractKeepNewer) != 0;
   options.DriverFolderFilter = (product.extractFlags & kExtractDriverFolderFilter) != 0;

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/page_result.h"
 #include "core/reports.h"
+#include "engine/registration.h"
 #include "platform/platform.h"
 #include "winsvc/paths.h"
 
@@ -54,7 +55,11 @@ bool SkipRuleHolds(const ProductStep& step) {
   }
 }
 
-int InstallDoneStep(const ProductStep&) { EndWithMessage("Install complete."); }
+// A run that installed files is registered before it ends.
+int InstallDoneStep(const ProductStep&) {
+  if (g_install.Stage == kStageInstalled) RegisterInstallation();
+  EndWithMessage("Install complete.");
+}
 
 int UnpackingDoneStep(const ProductStep&) { EndWithMessage("Unpacking complete."); }
 

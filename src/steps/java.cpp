@@ -10,19 +10,7 @@
 
 namespace inst {
 
-// The Java vendor's address as the product gives it.
-const char* JavaVendorSite() {
-  const char* site = Product().javaVendorWebSite;
-  return site ? site : "";
-}
-
 namespace {
-
-constexpr char kTestedNote[] =
-    "(DRAV is tested using Sun/Oracle Java, and may not operate properly using other Java technology).";
-constexpr char kNoteN[] =
-    "Note: DRAV's included Java technology is installed for its 'private' use.  The existing Java on this system "
-    "will not be modified or affected.";
 
 bool FolderBelow(const char* folder, const char* name) {
   size_t length = std::strlen(folder);
@@ -33,14 +21,11 @@ bool FolderBelow(const char* folder, const char* name) {
   return found;
 }
 
-char* WithoutIncluded(uint32_t flags) {
-  if (flags & kJavaWindowed) {
-    return JoinTexts({"Java is already installed on this system.  Install DRAV without its included Java "
-                      "technology.  ",
-                      kTestedNote});
-  }
-  return JoinTexts({"Java will be installed separately, such as from ", JavaVendorSite(),
-                    ".  Install DRAV without its included Java technology.  ", kTestedNote});
+// The product's text, else the built-in product's, placeholders filled.
+char* PageText(JavaPageText which) {
+  const char* text = Product().javaTexts[which];
+  if (text == nullptr) text = BuiltInProduct().javaTexts[which];
+  return ExpandProductText(text ? text : "");
 }
 
 }  // namespace
@@ -76,71 +61,45 @@ JavaFindings FindJava(const char* installFolder) {
 
 JavaPageTexts MakeJavaPageTexts(uint32_t flags) {
   JavaPageTexts texts{};
+  const JavaPageText secondWithout = (flags & kJavaWindowed) ? kJavaSecondWithoutPresent : kJavaSecondWithoutSeparate;
   if (flags & kJavaNewForOlder) {
-    texts.heading =
-        "DRAV software uses Java technology.  This distribution includes all of the necessary Java technology for "
-        "Windows 2000, XP, Vista, 7, 8, and 10 - but not for the currently running Windows 95, 98, ME, or NT.  "
-        "Please select an option:";
-    texts.first =
-        "This is a dual boot system.  Install the included Java technology; I intend to use it after switching to "
-        "a newer version of Windows.";
-    texts.second = WithoutIncluded(flags);
-    texts.third =
-        "Cancel installation.  I will obtain the DRAV distribution that includes Java technology intended for "
-        "Windows 95, 98, ME, and NT.  (It also functions under Windows 2000, XP, Vista, 7, 8, and 10 but GUI "
-        "performance is not optimal).";
-    texts.note = kNoteN;
+    texts.heading = PageText(kJavaHeadingNewForOlder);
+    texts.first = PageText(kJavaFirstNewForOlder);
+    texts.second = PageText(secondWithout);
+    texts.third = PageText(kJavaThirdNewForOlder);
+    texts.note = PageText(kJavaNote);
     texts.hideNote = !(flags & kJavaPresent);
   } else if (flags & kJavaOldForNewer) {
-    texts.heading =
-        "DRAV software uses Java technology.  This distribution includes all of the necessary Java technology for "
-        "Windows 95, 98, ME, and NT.  It will also function under the current Windows 2000, XP, Vista, 7, 8, and "
-        "10 - but GUI performance is not optimal.  Please select an option:";
-    texts.first =
-        "This is a dual boot system. Install the included Java technology; I intend to use it after switching to "
-        "an older version of Windows.";
-    texts.second = WithoutIncluded(flags);
-    texts.third =
-        "Cancel installation.  I will obtain the DRAV distribution that includes Java technology intended for "
-        "Windows 2000, XP, Vista, 7, 8, and 10.";
-    texts.note = kNoteN;
+    texts.heading = PageText(kJavaHeadingOldForNewer);
+    texts.first = PageText(kJavaFirstOldForNewer);
+    texts.second = PageText(secondWithout);
+    texts.third = PageText(kJavaThirdOldForNewer);
+    texts.note = PageText(kJavaNote);
     texts.hideNote = !(flags & kJavaPresent);
   } else if (flags & kJavaNone) {
-    texts.heading =
-        "DRAV software uses Java technology.  This distribution does not include Java technology.  It is suitable "
-        "as a service pack for a previously installed  DRAV, or for use on systems that already have Java "
-        "installed.  Please select an option:";
+    texts.heading = PageText(kJavaHeadingNone);
     if (flags & kJavaPrivate) {
-      texts.first =
-          "A previous DRAV and Java installed for its private use has been found.  Install DRAV, configured to use "
-          "the existing private Java.";
+      texts.first = PageText(kJavaFirstPrivate);
       texts.checkFirst = true;
     } else {
       texts.hideFirst = true;
     }
-    texts.second = (flags & kJavaWindowed)
-                       ? JoinTexts({"Java is already installed on this system.  Install DRAV, configured to use the "
-                                    "system Java.  ",
-                                    kTestedNote})
-                       : JoinTexts({"Java will be installed separately, such as from ", JavaVendorSite(),
-                                    ".  Install DRAV, configured to use the to-be-installed Java.  ", kTestedNote});
-    texts.third = "Cancel installation.  I will obtain the DRAV distribution that includes Java technology.";
+    texts.second = PageText((flags & kJavaWindowed) ? kJavaSecondUseSystem : kJavaSecondUseSeparate);
+    texts.third = PageText(kJavaThirdNone);
     texts.hideNote = true;
   } else if (flags & kJavaWindowed) {
-    texts.heading =
-        "DRAV software uses Java technology.  This distribution includes all of the necessary Java technology.  "
-        "Please select an option:";
-    texts.first = "Install DRAV and its included Java technology. (Suggested)";
-    texts.second = JoinTexts({"Java is already installed on this system.  Install DRAV without its included Java "
-                              "technology.  (Conserve disk space).\n",
-                              kTestedNote});
-    texts.note = kNoteN;
+    texts.heading = PageText(kJavaHeadingIncluded);
+    texts.first = PageText(kJavaFirstIncluded);
+    texts.second = PageText(kJavaSecondIncluded);
+    texts.note = PageText(kJavaNote);
     texts.hideThird = true;
   }
   return texts;
 }
 
-void FreeJavaPageTexts(JavaPageTexts* texts) { FreeAndClear(&texts->second); }
+void FreeJavaPageTexts(JavaPageTexts* texts) {
+  for (char** text : {&texts->heading, &texts->first, &texts->second, &texts->third, &texts->note}) FreeAndClear(text);
+}
 
 int JavaChoice(bool first, bool second, bool third) {
   int choice = 0;

@@ -36,14 +36,15 @@ JavaDecision DecideJava(const WindowsFacts& facts, char* runtimeText, const Java
 // The system's findings: program files are searched for, never loaded.
 JavaFindings FindJava(const char* installFolder);
 
-// The page's texts for a flag word. A null text leaves its box empty; a
-// hidden box is not shown at all.
+// The page's texts for a flag word: the product's (or the built-in
+// product's) with their placeholders filled, new heap texts. A null text
+// leaves its box empty; a hidden box is not shown at all.
 struct JavaPageTexts {
-  const char* heading;
-  const char* first;
-  char* second;  // heap text (some variants name the vendor's site), may be null
-  const char* third;
-  const char* note;
+  char* heading;
+  char* first;
+  char* second;
+  char* third;
+  char* note;
   bool hideFirst;
   bool hideThird;
   bool hideNote;
@@ -56,9 +57,6 @@ void FreeJavaPageTexts(JavaPageTexts* texts);
 int JavaChoice(bool first, bool second, bool third);
 // Next is open for the first two choices only.
 bool JavaNextEnabled(int choice);
-
-// The web site the texts point to for a separate Java: the product's.
-const char* JavaVendorSite();
 
 // The step: 103 without a page, or the page's result (its Win32 shell).
 int SelectJavaRuntime();

@@ -9,6 +9,8 @@
 #include "core/reports.h"
 #include "core/text_or_end.h"
 #include "engine/install_record.h"
+#include "engine/record_file.h"
+#include "engine/uninstall_record.h"
 #include "text/text.h"
 #include "winsvc/paths.h"
 #include "winsvc/shell.h"
@@ -87,6 +89,7 @@ char* BelowFolder(int folder, const char* path) { return JoinTexts({g_install.De
     runs = target;
   }
   if (written) {
+    RecordShortcut(groupFolder, finalName ? finalName : "");
     AppendInstallRecord("desktop.program.group.name", runs);
     AppendInstallRecord("desktop.program.group.title", finalName ? finalName : "");
   }
@@ -130,7 +133,10 @@ int CreateProgramGroup() {
   Pause();
 
   const int created = Sys().MakeFolder(groupFolder) ? 1 : 0;
-  if (created) LogEventLine(LogEvent::kFolderMade, groupFolder);
+  if (created) {
+    LogEventLine(LogEvent::kFolderMade, groupFolder);
+    AppendRecordText(RecordKind::kFolder, groupFolder);
+  }
   AppendInstallRecord("desktop.program.group", groupName);
 
   // A shortcut that is not tried counts as made.

@@ -215,6 +215,7 @@ int ShortcutMatches(const char* linkPath, const char* const expectedTarget[2],
     }
     std::free(storedFolder);
     std::free(storedTarget);
+    LogLine("shortcut %s found: %s", linkPath, result == 1 ? "this installation's" : result == 0 ? "another's" : "unreadable");
   }
   std::free(target);
   std::free(folder);

@@ -356,7 +356,7 @@ check_demo_program_folder() {
       *) printf '%s\n' "$name" ;;
     esac
   done | LC_ALL=C sort)
-  got=$(cd "$dir" && find . -type f ! -name install.ini ! -path './Program/started.txt' ! -path './jre/*' -printf '%P\n' |
+  got=$(cd "$dir" && find . -type f ! -name install.ini ! -name install.rec ! -name uninstall.exe ! -path './Program/started.txt' ! -path './jre/*' -printf '%P\n' |
     LC_ALL=C sort)
   [ "$got" = "$want" ] || {
     diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") >&2

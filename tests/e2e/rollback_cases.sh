@@ -57,22 +57,26 @@ expect_rolled_back() { # REPORT NAME SDK_FOLDER DLL_FOLDER
   check_rolled_back "$3" "$4"
 }
 
-# A killed installer, then an installer with damage in its 6th entry, then
-# the sound installer, all into the same folders:
+# A killed installer, then an installer with damage in its 6th entry into
+# another SDK folder, then the sound installer into the first one:
 # 1. the process (the Wine process of the stub) is killed with SIGKILL while
 #    its progress page is held mid-extraction, with earlier files replaced and
-#    purged: its journal and saved copies stay behind;
-# 2. the damaged installer passes its start-up check (only the entry's
-#    ContentCrc disagrees), undoes the killed run's changes before it writes,
-#    then reports the damage at that entry and rolls itself back: the earlier
-#    installation is exactly as it was planted;
+#    purged: its journal and saved copies stay behind, and the marker in the
+#    temporary folder that names the journal;
+# 2. the damaged installer, into C:\Other SDK, passes its start-up check (only
+#    the entry's ContentCrc disagrees), finds the killed run's journal through
+#    the marker and undoes its changes before it writes, then reports the
+#    damage at that entry and rolls itself back: the earlier installation is
+#    exactly as it was planted, the other folder and the marker are gone;
 # 3. the sound installer completes: the sample, the user's file kept, the
 #    earlier install.ini line followed by this run's, nothing of either
 #    earlier run left.
 case_rollback_killed_and_damaged() {
-  local sdk dll host damaged out
+  local sdk dll host damaged out temp other='C:\Other SDK'
   sdk=$(default_sdk_folder) dll=$(default_dll_folder)
   host=$(host_path "$sdk")
+  temp=$(host_path "$(fact temp)") || return 1
+  rm -f "$temp"/~setup-*.~jm
   damaged="$E2E_DIR/damaged-entry.exe"
   "$fixture_tool" "$(sample_installer)" "$damaged" --damage-stored-entry >&2 ||
     { e2e_fail "could not make $damaged"; return 1; }
@@ -81,6 +85,8 @@ case_rollback_killed_and_damaged() {
   hold_mid_extraction "$host" || return 1
   [ -e "$host/~setup.~jn" ] && [ -e "$host/KESTORLS.TXT.~sv" ] && [ -e "$host/old/kesto.css.~sv" ] ||
     { ls -laR "$host" >&2; e2e_fail "the held extraction has no journal and saved copies"; return 1; }
+  out=$(ls "$temp"/~setup-*.~jm 2>/dev/null)
+  [ "$(printf '%s\n' "$out" | grep -c .)" = 1 ] || { e2e_fail "not one journal marker in $temp: $out"; return 1; }
   page_screenshot held-mid-extraction || return 1
   kill -KILL "$E2E_STUB_PID" || { e2e_fail "could not kill the installer ($E2E_STUB_PID)"; return 1; }
   e2e_wait_stub_exit 30 || return 1
@@ -88,9 +94,12 @@ case_rollback_killed_and_damaged() {
   e2e_log "killed mid-extraction; left: $(rollback_leftovers "$host" | wc -l) saved copies and journals"
 
   sample_next_run || return 1
-  SAMPLE_INSTALLER=$damaged sample_start || return 1
-  run_default_pages "$sdk" "$dll" existing || return 1
+  SAMPLE_INSTALLER=$damaged sample_start -KESTOSDK "$other" || return 1
+  run_default_pages "$other" "$dll" || return 1
   expect_rolled_back 'Corrupted installation file(s) (err=5).' damaged-entry "$sdk" "$dll" || return 1
+  [ ! -e "$(host_path "$other")" ] || { e2e_fail "the damaged run left $other"; return 1; }
+  out=$(ls "$temp"/~setup-*.~jm 2>/dev/null)
+  [ -z "$out" ] || { e2e_fail "journal markers left: $out"; return 1; }
 
   sample_next_run || return 1
   sample_start || return 1

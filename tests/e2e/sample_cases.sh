@@ -82,17 +82,15 @@ sample_start() { # [INSTALLER ARGS...]
 
 # The files under HOST_DIR equal the sample's folder SAMPLE_DIR: the same
 # names, contents and modification times (the distribution carries the build
-# time). Files named in the further arguments are left out of the comparison.
+# time). Files named in the further arguments are left out of the comparison,
+# and so are the installer's record and uninstaller (check_uninstall_record).
 check_tree() { # HOST_DIR SAMPLE_DIR [IGNORED_NAME...]
   local dir=$1 sample=$2 want got
   shift 2
   [ -d "$dir" ] || { e2e_fail "no folder $dir"; return 1; }
-  local filter=(cat)
-  if [ $# -gt 0 ]; then
-    local pattern
-    pattern=$(printf '%s\n' "$@" | sed 's/[.]/\\./g; s/^/^/; s/$/ /' | paste -sd'|')
-    filter=(grep -Ev "$pattern")
-  fi
+  local pattern filter
+  pattern=$(printf '%s\n' install.rec uninstall.exe "$@" | sed 's/[.]/\\./g; s/^/^/; s/$/ /' | paste -sd'|')
+  filter=(grep -Ev "$pattern")
   want=$(cd "$sample" && find . -type f -printf '%P %s %T@\n' | sed 's/\.0*$//' | LC_ALL=C sort)
   got=$(cd "$dir" && find . -type f -printf '%P %s %T@\n' | sed 's/\.0*$//' | LC_ALL=C sort | "${filter[@]}")
   if [ "$got" != "$want" ]; then
@@ -229,6 +227,88 @@ check_record() { # SDK_FOLDER RUNS [EARLIER]
   e2e_log "install.ini holds $2 group line(s) and $((19 * $2)) name/title pairs"
 }
 
+
+# The record of what was installed (install.rec in SDK_FOLDER), line by line:
+# the product, the folders made, every file of SAMPLE_DIR with its size,
+# FILETIME and CRC-16, the uninstaller, install.ini, the group folder and its
+# 19 shortcuts, the scope and the Uninstall key; uninstall.exe is the
+# installer's stub image alone (the bytes before the distribution).
+check_uninstall_record() { # SDK_FOLDER SAMPLE_DIR
+  local sdk=$1 host out
+  host=$(host_path "$sdk")
+  out=$(python3 - "$host/install.rec" "$sdk" "$2" "$(group_folder)" "$UNINSTALL_KEY" <<'PY'
+import os, sys
+record, sdk, sample, group, key = sys.argv[1:]
+def crc16(data):  # CRC-16/ARC, kept byte-swapped as the distribution's records keep it
+    c = 0
+    for b in data:
+        c ^= b
+        for _ in range(8):
+            c = (c >> 1) ^ 0xA001 if c & 1 else c >> 1
+    return ((c & 0xFF) << 8) | (c >> 8)
+raw = open(record, 'rb').read()
+if raw.replace(b'\r\n', b'').find(b'\n') >= 0 or not raw.endswith(b'\r\n'):
+    sys.exit('install.rec: a line without CR LF')
+lines = raw.decode('latin-1').split('\r\n')[:-1]
+head = ['V 1', 'P id KESTO', 'P name KESTO V3.8', 'P caption ZAMO(R) Software Installation', 'P version V3.8',
+        'D ' + sdk, 'X ' + sdk + '\\uninstall.exe']
+tail = ['P scope machine', 'K HKLM ' + key]
+if lines[:len(head)] != head or lines[-2:] != tail:
+    sys.exit('install.rec: head or tail differs:\n' + '\n'.join(lines[:len(head)] + ['...'] + lines[-2:]))
+want = set()
+for folder, dirs, files in os.walk(sample):
+    rel = os.path.relpath(folder, sample)
+    win = sdk if rel == '.' else sdk + '\\' + rel.replace('/', '\\')
+    if rel != '.':
+        want.add('D ' + win)
+    for name in files:
+        path = os.path.join(folder, name)
+        data = open(path, 'rb').read()
+        filetime = (int(os.stat(path).st_mtime) + 11644473600) * 10000000
+        want.add('F %x %016x %x %s\\%s' % (len(data), filetime, crc16(data), win, name))
+want.add('A ' + sdk + '\\install.ini')
+want.add('D ' + group)
+middle = lines[len(head):-2]
+shortcuts = [l for l in middle if l.startswith('S ' + group + '\\') and l.endswith('.lnk')]
+got = set(l for l in middle if l not in shortcuts)
+if got != want or len(middle) != len(got) + len(shortcuts) or len(shortcuts) != 19:
+    sys.exit('install.rec differs (- wanted, + found):\n' + '\n'.join(
+        ['- ' + l for l in sorted(want - got)] + ['+ ' + l for l in sorted(got - want)] +
+        ['%d shortcut lines, %d lines in all' % (len(shortcuts), len(lines))]))
+print(len(lines))
+PY
+) || { printf '%s\n' "$out" >&2; e2e_fail "$sdk\\install.rec is not the record of the installation"; return 1; }
+  e2e_log "install.rec: $out lines as expected"
+  local image="$host/uninstall.exe" installer size stub_file=$stub
+  installer=$(sample_installer)
+  size=$(stat -c %s "$image" 2>/dev/null) || { e2e_fail "no $sdk\\uninstall.exe"; return 1; }
+  cmp -s -n "$size" "$image" "$installer" && [ "$size" -lt "$(stat -c %s "$installer")" ] ||
+    { e2e_fail "uninstall.exe is not the installer's first $size bytes"; return 1; }
+  # The stub, then no more than the zeros up to the header's 1024-byte boundary.
+  cmp -s -n "$(stat -c %s "$stub_file")" "$image" "$stub_file" && [ $((size - $(stat -c %s "$stub_file"))) -lt 1024 ] &&
+    [ -z "$(tail -c +$(($(stat -c %s "$stub_file") + 1)) "$image" | tr -d '\0')" ] ||
+    { e2e_fail "uninstall.exe is not the stub image alone ($size bytes)"; return 1; }
+  e2e_log "uninstall.exe is the stub image alone ($size bytes)"
+}
+
+UNINSTALL_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\KESTO'
+
+# The Uninstall key of the sample installed into SDK_FOLDER, every value as
+# reg query lists it.
+check_uninstall_key() { # SDK_FOLDER SAMPLE_DIR
+  local sdk=$1 kib got want
+  kib=$(find "$2" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "0x%x", int((s + 1023) / 1024) }')
+  got=$(wine reg query "HKLM\\$UNINSTALL_KEY" </dev/null 2>/dev/null | tr -d '\r' | grep -v '^$' | LC_ALL=C sort)
+  want=$(printf '%s\n' "HKEY_LOCAL_MACHINE\\$UNINSTALL_KEY" \
+    "    DisplayName    REG_SZ    KESTO V3.8" "    DisplayVersion    REG_SZ    V3.8" \
+    "    Publisher    REG_SZ    ZAMO" "    InstallLocation    REG_SZ    $sdk" \
+    "    EstimatedSize    REG_DWORD    $kib" "    DisplayIcon    REG_SZ    $sdk\\uninstall.exe" \
+    "    UninstallString    REG_SZ    \"$sdk\\uninstall.exe\" /UNINSTALL" \
+    "    QuietUninstallString    REG_SZ    \"$sdk\\uninstall.exe\" /UNINSTALL /VERYSILENT" \
+    "    NoModify    REG_DWORD    0x1" "    NoRepair    REG_DWORD    0x1" | LC_ALL=C sort)
+  [ "$got" = "$want" ] || { diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") >&2; e2e_fail "the Uninstall key (< wanted, > found)"; return 1; }
+  e2e_log "the Uninstall key holds its 10 values"
+}
 
 # An earlier installation for a rollback to restore: in the SDK folder a
 # file the sample replaces, one the purge takes (a name of the sample's in
@@ -863,10 +943,13 @@ case_silent_install() {
   check_dll_absent "$(default_dll_folder)" || return 1
   check_group "$sdk" || return 1
   check_record "$sdk" 1 || return 1
+  check_uninstall_record "$sdk" "$E2E_SAMPLE/sdk" || return 1
+  check_uninstall_key "$sdk" "$E2E_SAMPLE/sdk" || return 1
   host=$(host_path "$log")
   check_log "$host" "start: C:\e2e\setup.exe /VERYSILENT /AcceptLicense \"/DIR=$sdk\" /COMPONENTS=0 -LOG=$log" \
     'end: installed, exit code 0' "folder 0: $sdk" 'licence agreement accepted by /ACCEPTLICENSE' \
-    "made folder $sdk" "wrote $sdk\\KESTORLS.TXT" "made folder $(group_folder)" || return 1
+    "made folder $sdk" "wrote $sdk\\KESTORLS.TXT" "made folder $(group_folder)" \
+    "set registry value HKLM\\$UNINSTALL_KEY\\UninstallString = \"$sdk\\uninstall.exe\" /UNINSTALL" || return 1
   files=$(find "$E2E_SAMPLE/sdk" -type f | wc -l)
   lines=$(grep -c ' wrote ' "$host")
   [ "$lines" = "$files" ] || { e2e_fail "the log names $lines files written, the sample has $files"; return 1; }

@@ -883,6 +883,9 @@ def case_product_file(tmp):
 BAD_PRODUCT_FILES = [
     ('caption = "Packer Setup"', 'caption = "Packer Setup"\ncolour = "blue"', 6, "unknown key 'product.colour'"),
     ('caption = "Packer Setup"', "caption = 7", 5, "'caption' must be a string"),
+    ('[licence]', '[java_page]\nnote = "Fine."\nfirst = "No such box."\n\n[licence]', 12,
+     "unknown key 'java_page.first'"),
+    ('[licence]', '[java_page]\nnote = "{prodct}"\n\n[licence]', 11, "unknown placeholder {prodct}"),
     ('file = "licence.txt"', 'file = "gone.txt"', 11, "licence file"),
     ('source = "tree"', 'source = "nothing"', 15, "is not a folder"),
     ('caption = "Packer Setup"', 'caption = "Packer \u03a9 Setup"', 5, "'caption':"),

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -64,6 +66,45 @@ TEST(ComponentPage, TheBuiltInProductsTexts) {
   EXPECT_EQ(boxes[2].label, nullptr);
   EXPECT_NE(std::strstr(inst::BuiltInProduct().componentsExplanation, "full path to the DLL(s).  The second option"),
             nullptr);
+}
+
+// A product's own components: the size after the label when it asks for it,
+// and the description of the box with the focus in place of the explanation.
+TEST(ComponentPage, SizesAndDescriptions) {
+  auto product = std::make_unique<inst::ProductDescription>();
+  product->componentsExplanation = "Pick what {product} installs.";
+  product->components[0] = {0, inst::kComponentShowSize, "Program files", "The program itself."};
+  product->components[1] = {2, 0, "Samples", nullptr};
+  product->componentCount = 2;
+  inst::UseProduct(product.get());
+  inst::InstallState& state = inst::g_install;
+  const inst::InstallState saved = state;
+  std::strcpy(state.Header.ProductName, "Demo");
+  state.Header.FolderUnpackedSize[0] = 7321155;  // 6.982 MiByte
+  state.Header.FolderUnpackedSize[2] = 1000;
+  inst::ComponentBox boxes[inst::kComponentBoxCount];
+  inst::ComponentBoxesFor(*product, state, boxes);
+  struct Case {
+    int box;
+    const char* text;
+    const char* below;
+  } cases[] = {
+      {0, "Program files  (6.982 MiByte)", "The program itself."},
+      {1, "Samples", "Pick what Demo installs."},
+  };
+  for (const Case& c : cases) {
+    char* text = inst::ComponentBoxText(boxes[c.box]);
+    char* below = inst::ComponentExplanation(*product, boxes[c.box]);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_STREQ(below, c.below);
+    std::free(text);
+    std::free(below);
+  }
+  char* none = inst::ComponentExplanation(*product, inst::ComponentBox{});
+  EXPECT_STREQ(none, "Pick what Demo installs.");
+  std::free(none);
+  state = saved;
+  inst::UseProduct(nullptr);
 }
 
 }  // namespace

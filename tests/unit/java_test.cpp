@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "core/install_state.h"
+#include "core/product.h"
 #include "steps/java.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -88,6 +91,8 @@ TEST(JavaPage, TextsByVariant) {
        "disk space).\n(DRAV is tested",
        false, true, false, false},
   };
+  // The texts name the product as the header does (the demo's "DRAV").
+  std::snprintf(inst::g_install.Header.ProductName, sizeof inst::g_install.Header.ProductName, "DRAV");
   for (const Case& c : cases) {
     inst::JavaPageTexts texts = inst::MakeJavaPageTexts(c.flags);
     ASSERT_NE(texts.heading, nullptr) << c.label;
@@ -116,6 +121,18 @@ TEST(JavaPage, TextsByVariant) {
                "suitable as a service pack for a previously installed  DRAV, or for use on systems that already have "
                "Java installed.  Please select an option:");
   inst::FreeJavaPageTexts(&carried);
+
+  // A product's own text replaces the built-in one; what it leaves out stays.
+  auto product = std::make_unique<inst::ProductDescription>(inst::BuiltInProduct());
+  for (const char*& text : product->javaTexts) text = nullptr;
+  product->javaTexts[inst::kJavaThirdNone] = "Stop: {product} comes again {{later}.";
+  inst::UseProduct(product.get());
+  inst::JavaPageTexts own = inst::MakeJavaPageTexts(0x04);
+  EXPECT_STREQ(own.third, "Stop: DRAV comes again {later}.");
+  EXPECT_EQ(std::string(own.heading).rfind("DRAV software uses Java technology.  This distribution does not", 0), 0u);
+  inst::FreeJavaPageTexts(&own);
+  inst::UseProduct(nullptr);
+  inst::g_install.Header.ProductName[0] = '\0';
 }
 
 TEST(JavaPage, ChoiceAndNext) {

@@ -124,6 +124,9 @@ TEST(MkdistNames, Collisions) {
       {{"r\xC3\xA9sum\xC3\xA9", "R\xC3\x89SUM\xC3\x89"}, "same name"},
       {{"a\\b\\c", "A\\B"}, "a file where"},
       {{"ab", "a\\b"}, ""},
+      {{"Install.Rec"}, "keeps for its own record"},
+      {{"UNINSTALL.exe"}, "keeps for its own record"},
+      {{"doc\\uninstall.exe"}, ""},
   };
   for (const CollisionRow& row : rows) {
     EntryCollisions collisions;
@@ -138,6 +141,7 @@ TEST(MkdistNames, Collisions) {
   EntryCollisions twoFolders;
   EXPECT_EQ(twoFolders.Add(0, U"a.dll", "a.dll"), "");
   EXPECT_EQ(twoFolders.Add(1, U"A.DLL", "A.DLL"), "");  // different destinations
+  EXPECT_EQ(twoFolders.Add(1, U"uninstall.exe", "uninstall.exe"), "");  // reserved in folder 0 only
 }
 
 TEST(MkdistNames, TargetPathLimit) {

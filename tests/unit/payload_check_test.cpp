@@ -56,6 +56,7 @@ class PayloadCheck : public ::testing::Test {
     inst::g_install.Header = distribution.header;
     inst::g_install.ProgramFile = inst::Sys().OpenRead((dir / "setup.exe").c_str());
     EXPECT_NE(inst::g_install.ProgramFile, nullptr);
+    inst::ResetPayloadReader();  // a new installer file, as in a new process
     inst::Sys().Seek(inst::g_install.ProgramFile, kPayloadStart);
     fake.shown.clear();
     try {

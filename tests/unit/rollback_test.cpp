@@ -17,9 +17,11 @@
 
 #include "format/entry.h"
 #include "engine/extract.h"
+#include "engine/journal_marker.h"
 #include "engine/payload_reader.h"
 #include "engine/rollback.h"
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/reports.h"
 #include "platform/platform.h"
 #include "support/distribution_fixture.h"
@@ -103,6 +105,7 @@ class Rollback : public ::testing::Test {
     g_at = -1;
     g_fault = Fault::kNone;
 
+    inst::SetJournalMarkerFolder(markers.path().c_str());
     MakeBefore();
     before = StateOf(dest.path());
   }
@@ -123,6 +126,7 @@ class Rollback : public ::testing::Test {
     dest.Write("sdk/install.ini.tmp", "z=9");
   }
   void TearDown() override {
+    inst::SetJournalMarkerFolder("");
     if (inst::g_install.ProgramFile != nullptr) g_inner.Close(inst::g_install.ProgramFile);
     inst::g_install.ProgramFile = nullptr;
   }
@@ -144,12 +148,15 @@ class Rollback : public ::testing::Test {
     return d;
   }
 
-  // Runs an extraction of d: "" when it finished, else the last box's text.
-  std::string Run(const fixture::Distribution& d, const inst::ExtractOptions& options = kPurging) {
+  // Runs an extraction of d into the folders sdk and dll under top: "" when
+  // it finished, else the last box's text.
+  std::string Run(const fixture::Distribution& d, const inst::ExtractOptions& options = kPurging,
+                  const fs::path& top = {}) {
     inst::g_install = inst::InstallState{};
     inst::ResetPayloadReader();
-    std::strcpy(inst::g_install.DestFolders[0], (dest / "sdk").c_str());
-    std::strcpy(inst::g_install.DestFolders[1], (dest / "dll").c_str());
+    const fs::path into = top.empty() ? dest.path() : top;
+    std::strcpy(inst::g_install.DestFolders[0], (into / "sdk").c_str());
+    std::strcpy(inst::g_install.DestFolders[1], (into / "dll").c_str());
     inst::g_install.ComponentSelected[0] = 1;
     inst::g_install.ComponentSelected[1] = 1;
     inst::g_install.ExpressMode = 1;
@@ -189,10 +196,30 @@ class Rollback : public ::testing::Test {
     return want;
   }
 
+  // Kills a run of the product (damaged or not) at call g_at; true when it
+  // was killed (else it ended before that call).
+  bool KilledRun(bool damaged) {
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == -1) {
+      ADD_FAILURE() << "fork";
+      return false;
+    }
+    if (child == 0) {
+      g_calls = 0;
+      Run(Product(damaged));
+      _exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return WIFSIGNALED(status);
+  }
+
   FakePlatform fake;
   inst::Platform counting;
   TempDir dest;
   TempDir source;
+  TempDir markers;  // the user's temporary folder
   State before;
 };
 
@@ -241,40 +268,39 @@ namespace {
 
 // The next run after a process killed at any point of a run (between any two
 // of its changes, the journal's own writes included, and inside the rollback
-// of a damaged run) undoes what the killed run left, before it installs.
+// of a damaged run) undoes what the killed run left, before it installs:
+// into the same folders, or into others, where the marker in the temporary
+// folder leads it to the killed run's journal.
 TEST_F(Rollback, TheNextRunUndoesWhatAKilledRunLeft) {
-  for (bool damaged : {false, true}) {
-    g_fault = Fault::kKill;
-    bool killedLast = true;
-    for (g_at = 0; killedLast; ++g_at) {
-      SCOPED_TRACE(std::string(damaged ? "damaged" : "whole") + ", killed at call " + std::to_string(g_at));
-      MakeBefore();
-      fflush(nullptr);
-      const pid_t child = fork();
-      ASSERT_NE(child, -1);
-      if (child == 0) {
-        g_calls = 0;
-        Run(Product(damaged));
-        _exit(0);
+  TempDir other;
+  for (const fs::path& next : {dest.path(), other.path()}) {
+    for (bool damaged : {false, true}) {
+      g_fault = Fault::kKill;
+      bool killedLast = true;
+      for (g_at = 0; killedLast; ++g_at) {
+        SCOPED_TRACE(std::string(damaged ? "damaged" : "whole") + ", killed at call " + std::to_string(g_at) +
+                     ", next run into " + next.string());
+        MakeBefore();
+        killedLast = KilledRun(damaged);
+        // The next run: a distribution without entries.
+        const int at = g_at;
+        g_at = -1;
+        EXPECT_EQ(Run(fixture::Build({}), kNextRun, next), "");
+        g_at = at;
+        const State after = StateOf(dest.path());
+        // A damaged run never finishes; killed once a whole run had finished
+        // (the journal said so), the files stay installed.
+        if (damaged) {
+          EXPECT_EQ(after, before);
+        } else if (!killedLast || after != before) {
+          EXPECT_EQ(after, Installed());
+        }
+        EXPECT_TRUE(fs::is_empty(markers.path()));
+        EXPECT_TRUE(fs::is_empty(other.path()));
+        EXPECT_TRUE(fake.shown.empty()) << fake.shown.front().text;
       }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      killedLast = WIFSIGNALED(status);
-      // The next run: a distribution without entries, into the same folders.
-      const int at = g_at;
-      g_at = -1;
-      EXPECT_EQ(Run(fixture::Build({}), kNextRun), "");
-      g_at = at;
-      const State after = StateOf(dest.path());
-      // A damaged run never finishes; killed once a whole run had finished
-      // (the journal said so), the files stay installed.
-      if (damaged) {
-        EXPECT_EQ(after, before);
-      } else if (!killedLast || after != before) {
-        EXPECT_EQ(after, Installed());
-      }
+      EXPECT_GT(g_at, 40);
     }
-    EXPECT_GT(g_at, 40);
   }
 }
 
@@ -296,6 +322,93 @@ TEST_F(Rollback, AnUnrestoredCopyIsNamedAndTheNextRunRestoresIt) {
   EXPECT_TRUE(fs::exists(dest / "sdk/~setup.~jn"));
   EXPECT_EQ(Run(fixture::Build({}), kNextRun), "");
   EXPECT_EQ(StateOf(dest.path()), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A marker leads only to a journal of this installer whose records hold up
+// as they did when written; a journal it cannot reach is named, one whose
+// run holds it open is left to that run, and nothing else is touched. The
+// log says what became of each.
+TEST_F(Rollback, AMarkerLeadsOnlyToASoundJournal) {
+  const std::string magic("KESTO-SETUP-JOURNAL-1", sizeof "KESTO-SETUP-JOURNAL-1");
+  const std::string made = dest / "a/made.txt";  // a file of the killed run's
+  const std::string victim = dest / "victim.txt";
+  const std::string other = dest / "other.txt";
+  const std::string nul(1, '\0');
+  const auto text = [this](const std::string& name) {
+    const Bytes bytes = dest.Read(name);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  TempDir elsewhere;  // the next run's folders
+  static uint32_t refusal;  // the error OpenRead gives for a journal; 0: none
+  counting.OpenRead = [](const char* path) -> inst::PlatformFile* {
+    if (refusal != 0 && std::strstr(path, "~setup.~jn") != nullptr) return nullptr;
+    return g_inner.OpenRead(path);
+  };
+  struct Case {
+    const char* what;
+    const char* folder;   // of the journal, under dest
+    std::string journal;  // its bytes; none when the folder is not made
+    uint32_t refusal;
+    const char* logged;   // what the log says of the journal, before its path
+    bool named;           // in a message
+    bool markerStays;
+  };
+  const Case cases[] = {
+      {"a sound journal", "a", magic + "W" + made + nul + nul, 0, "journal of an interrupted run settled: ", false,
+       false},
+      {"not a journal", "a", "hello", 0, "not a journal of this installer, left alone: ", false, false},
+      {"a saved copy that is no side name", "a", magic + "S" + victim + nul + other + nul, 0,
+       "not a journal of this installer, left alone: ", false, false},
+      {"a '..' in a path", "a", magic + "W" + dest / "a/../victim.txt" + nul + nul, 0,
+       "not a journal of this installer, left alone: ", false, false},
+      {"a folder that is gone", "gone", "", 0, "journal of an interrupted run cannot be reached, its changes are not undone: ", true, false},
+      {"a journal that cannot be read", "a", magic + "W" + victim + nul + nul, 5,
+       "journal of an interrupted run cannot be reached, its changes are not undone: ", true, true},
+      {"a journal its run holds open", "a", magic + "W" + victim + nul + nul, 32,
+       "journal in use by another run, left alone: ", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeBefore();
+    dest.Write("a/made.txt", "made by the killed run");
+    dest.Write("victim.txt", "the user's");
+    dest.Write("other.txt", "another");
+    fs::remove_all(markers.path());
+    fs::create_directories(markers.path());
+    const std::string journal = dest / c.folder + "/~setup.~jn";
+    if (!c.journal.empty()) dest.Write(std::string(c.folder) + "/~setup.~jn", c.journal);
+    ASSERT_TRUE(inst::PlaceJournalMarker(journal.c_str()));
+    refusal = c.refusal;
+    fake.lastError = c.refusal;
+    ASSERT_TRUE(inst::OpenLog((source / "setup.log").c_str()));
+
+    EXPECT_EQ(Run(fixture::Build({}), kNextRun, elsewhere.path()), "");
+    inst::CloseLog();
+    refusal = 0;
+    const bool settles = std::string(c.what) == "a sound journal";
+    EXPECT_EQ(fs::exists(made), !settles);
+    EXPECT_EQ(text("victim.txt"), "the user's");
+    EXPECT_EQ(text("other.txt"), "another");
+    if (!c.journal.empty() && !settles) {
+      EXPECT_EQ(text(std::string(c.folder) + "/~setup.~jn"), c.journal);
+    }
+    EXPECT_EQ(fs::exists(journal), !c.journal.empty() && !settles);
+    EXPECT_EQ(fs::is_empty(markers.path()), !c.markerStays);
+    const Bytes log = source.Read("setup.log");
+    EXPECT_NE(std::string(log.begin(), log.end()).find(c.logged + journal), std::string::npos)
+        << std::string(log.begin(), log.end());
+    if (c.named) {
+      ASSERT_EQ(fake.shown.size(), 1u);
+      EXPECT_EQ(fake.shown[0].text,
+                "An interrupted installation left changes that could not be undone in:\n\n" + dest / c.folder);
+    } else {
+      EXPECT_TRUE(fake.shown.empty()) << fake.shown.front().text;
+    }
+  }
 }
 
 }  // namespace

@@ -138,6 +138,10 @@ TEST(SampleProductFile, TheBuiltInFormReadsBackAsTheSample) {
   auto decoded = std::make_unique<inst::ProductDescription>();
   ASSERT_EQ(inst::DecodeProductForm(form.data(), form.size(), decoded.get()), inst::ProductFormResult::kOk);
   ExpectSameDescription(*decoded, *sample);
+  for (int i = 0; i < inst::kJavaPageTextCount; ++i) {
+    ASSERT_NE(sample->javaTexts[i], nullptr) << i;
+    ExpectSameText(decoded->javaTexts[i], sample->javaTexts[i], "javaTexts");
+  }
   ASSERT_NE(decoded->licence, nullptr);
   EXPECT_EQ(std::string(decoded->licence), licence);
 }

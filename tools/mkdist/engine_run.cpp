@@ -415,9 +415,15 @@ std::vector<std::string> CheckWholeDistribution(const OpenedDistribution& opened
   // be at its end, and a diskette set must have no further volume.
   uint64_t trailing = 0;
   if (inst::g_install.ProgramFile != nullptr) {
+    // A single file's payload is read ahead: what follows is counted through
+    // the reader. The last volume of a set is read directly.
+    const bool single = header.VolumeNumber == inst::kSingleFileVolume;
     uint8_t buffer[4096];
     size_t n;
-    while ((n = inst::Sys().Read(inst::g_install.ProgramFile, buffer, sizeof buffer)) > 0) trailing += n;
+    while ((n = single ? inst::ReadPayload(buffer, sizeof buffer)
+                       : inst::Sys().Read(inst::g_install.ProgramFile, buffer, sizeof buffer)) > 0) {
+      trailing += n;
+    }
   }
   // A signed installer ends with its certificate table: no fault.
   struct stat whole;

@@ -226,6 +226,10 @@ std::string EntryCollisions::Add(int folder, const std::u32string& name, const s
   // many thousand files hold every name here. '\\' is one byte in UTF-8 and
   // part of no other character's bytes, so the cuts fall where they did.
   const std::string key = EncodeUtf8(FoldCase(name));
+  // The installer writes these two beside what it installs in folder 0.
+  if (folder == 0 && (key == "INSTALL.REC" || key == "UNINSTALL.EXE")) {
+    return "a name the installer keeps for its own record of the installation and its uninstaller";
+  }
   if (auto same = files_.find({folder, key}); same != files_.end()) {
     return "the same name as '" + same->second + "' when case is ignored, as Windows does";
   }

@@ -61,7 +61,8 @@ std::string TargetPathFault(int folder, size_t length);
 
 // Collisions among the file entries of a distribution: two names equal
 // ignoring case, or one name that is a folder of the other ("a" and "a\b"),
-// within one destination folder.
+// within one destination folder; and install.rec or uninstall.exe at folder
+// 0's root, which the installer writes itself.
 class EntryCollisions {
  public:
   // Adds a file entry; returns the fault ("" when none). shown: the name as

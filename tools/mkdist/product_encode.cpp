@@ -25,6 +25,7 @@ std::vector<uint8_t> EncodeProductForm(const inst::ProductDescription& d) {
   text(inst::kTagGroupName, d.groupName);
   text(inst::kTagProgram, d.program);
   text(inst::kTagJavaSubfolder, d.javaSubfolder);
+  for (int i = 0; i < inst::kJavaPageTextCount; ++i) text(static_cast<uint16_t>(inst::kTagJavaText + i), d.javaTexts[i]);
   w.Field(inst::kTagGroup, {d.groupScope, d.groupFlags});
   const uint32_t mask = d.purgeMask;
   w.Field(inst::kTagExtract, {static_cast<uint8_t>(mask), static_cast<uint8_t>(mask >> 8),

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -14,7 +16,7 @@
 #include "core/product_text.h"
 #include "format/product_form.h"
 #include "format/devcon_crc.h"
-#include "product_form_writer.h"
+#include "product_encode.h"
 #include "product_names.h"
 
 namespace mkdist {
@@ -89,10 +91,11 @@ class Reader {
       Fail(At(error.source()) + ": " + std::string(error.description()));
     }
     CheckKeys(root, {"product", "licence", "texts", "install", "component", "components", "folder", "step",
-                     "group", "shortcut", "notes_file", "driver_entry"},
+                     "group", "shortcut", "notes_file", "driver_entry", "java_page"},
               "");
     ReadProduct(root);
     ReadTexts(root);
+    ReadJavaPage(root);
     ReadLicence(root);
     ReadInstall(root);
     ReadComponents(root);
@@ -102,7 +105,7 @@ class Reader {
     ReadDriverEntries(root);
     ReadSteps(root);
     if (faults_.empty()) {
-      file_.form = form_.Finish();
+      file_.form = EncodeProductForm(*d_);
       CheckDecoded();
     }
     if (!faults_.empty()) {
@@ -223,8 +226,14 @@ class Reader {
     return converted;
   }
 
-  void TextField(const toml::table& table, const char* key, uint16_t tag, bool placeholders = true) {
-    if (const std::optional<std::string> text = Converted(table, key, placeholders)) form_.Text(tag, *text);
+  // The description's texts live here; a deque keeps each where it is.
+  const char* Keep(std::string text) {
+    texts_.push_back(std::move(text));
+    return texts_.back().c_str();
+  }
+
+  void TextField(const toml::table& table, const char* key, const char** slot, bool placeholders = true) {
+    if (const std::optional<std::string> text = Converted(table, key, placeholders)) *slot = Keep(*text);
   }
 
   // A file named relative to the product file's folder.
@@ -242,24 +251,38 @@ class Reader {
     file_.platform = String(*product, "platform");
     file_.board = String(*product, "board");
     file_.javaRuntime = String(*product, "java_runtime");
-    TextField(*product, "vendor", inst::kTagVendor);
-    TextField(*product, "caption", inst::kTagCaption);
-    TextField(*product, "publisher", inst::kTagPublisher);
-    TextField(*product, "display_name", inst::kTagDisplayName);
-    TextField(*product, "product_id", inst::kTagProductId);
-    TextField(*product, "maker_web_site", inst::kTagMakerWebSite, false);
-    TextField(*product, "java_vendor_web_site", inst::kTagJavaVendorWebSite, false);
-    TextField(*product, "program", inst::kTagProgram, false);
-    TextField(*product, "java_subfolder", inst::kTagJavaSubfolder, false);
+    TextField(*product, "vendor", &d_->vendor);
+    TextField(*product, "caption", &d_->caption);
+    TextField(*product, "publisher", &d_->publisher);
+    TextField(*product, "display_name", &d_->displayName);
+    TextField(*product, "product_id", &d_->productId);
+    TextField(*product, "maker_web_site", &d_->makerWebSite, false);
+    TextField(*product, "java_vendor_web_site", &d_->javaVendorWebSite, false);
+    TextField(*product, "program", &d_->program, false);
+    TextField(*product, "java_subfolder", &d_->javaSubfolder, false);
   }
 
   void ReadTexts(const toml::table& root) {
     const toml::table* texts = Table(root, "texts");
     if (!texts) return;
     CheckKeys(*texts, {"welcome", "notes", "closing_notice"}, "texts.");
-    TextField(*texts, "welcome", inst::kTagWelcome);
-    TextField(*texts, "notes", inst::kTagNotesText);
-    TextField(*texts, "closing_notice", inst::kTagClosingNotice);
+    TextField(*texts, "welcome", &d_->welcome);
+    TextField(*texts, "notes", &d_->notesText);
+    TextField(*texts, "closing_notice", &d_->closingNotice);
+  }
+
+  void ReadJavaPage(const toml::table& root) {
+    const toml::table* page = Table(root, "java_page");
+    if (!page) return;
+    for (const auto& [key, value] : *page) {
+      const auto* name = std::find(std::begin(kJavaTextNames), std::end(kJavaTextNames), key.str());
+      if (name == std::end(kJavaTextNames)) {
+        Fault(value, "unknown key 'java_page." + std::string(key.str()) + "' (known here: " +
+                         Choices(kJavaTextNames, std::size(kJavaTextNames)) + ")");
+        continue;
+      }
+      TextField(*page, *name, &d_->javaTexts[name - std::begin(kJavaTextNames)]);
+    }
   }
 
   // The agreement: a UTF-8 text file, each line ending in CR LF in the
@@ -296,7 +319,7 @@ class Reader {
                                           std::to_string(inst::kMaxProductFormLength / 2 - 1) + " bytes");
       good = false;
     }
-    if (good) form_.Text(inst::kTagLicence, text);
+    if (good) d_->licence = Keep(std::move(text));
   }
 
   void ReadInstall(const toml::table& root) {
@@ -326,15 +349,15 @@ class Reader {
       flag("keep_newer", inst::kExtractKeepNewer);
       flag("driver_folder_filter", inst::kExtractDriverFolderFilter);
     }
-    form_.Field(inst::kTagExtract, {static_cast<uint8_t>(purge), static_cast<uint8_t>(purge >> 8),
-                                    static_cast<uint8_t>(purge >> 16), static_cast<uint8_t>(purge >> 24), flags});
+    d_->purgeMask = purge;
+    d_->extractFlags = flags;
   }
 
   void ReadComponents(const toml::table& root) {
     if (const toml::table* page = Table(root, "components")) {
       CheckKeys(*page, {"heading", "explanation"}, "components.");
-      TextField(*page, "heading", inst::kTagComponentsHeading);
-      TextField(*page, "explanation", inst::kTagComponentsExplanation);
+      TextField(*page, "heading", &d_->componentsHeading);
+      TextField(*page, "explanation", &d_->componentsExplanation);
     }
     const std::vector<const toml::table*> components = Tables(root, "component");
     if (components.size() > inst::kMaxProductComponents) {
@@ -350,9 +373,10 @@ class Reader {
       uint8_t flags = inst::kComponentSelected;
       if (const std::optional<bool> on = Bool(c, "selected"); on && !*on) flags &= ~inst::kComponentSelected;
       if (const std::optional<bool> on = Bool(c, "show_size"); on && *on) flags |= inst::kComponentShowSize;
-      form_.Field(inst::kTagComponent, {static_cast<uint8_t>(folder.value_or(0)), flags});
-      TextField(c, "label", inst::kTagComponentLabel);
-      TextField(c, "description", inst::kTagComponentDescription);
+      inst::ProductComponent& component = d_->components[d_->componentCount++];
+      component = {static_cast<uint8_t>(folder.value_or(0)), flags, nullptr, nullptr};
+      TextField(c, "label", &component.label);
+      TextField(c, "description", &component.description);
     }
   }
 
@@ -381,11 +405,14 @@ class Reader {
       const std::optional<int64_t> base = Integer(f, "base", 0, 15);
       if (rootKind == inst::kRootFolder && !base) Fault(f, "root = \"folder\" needs base = N, the folder it lies below");
       if (!f.get("path") && rootKind == inst::kRootNone) Fault(f, "a [[folder]] with no root needs path = \"...\"");
-      form_.Field(inst::kTagFolder, {static_cast<uint8_t>(number.value_or(0)), rootKind,
-                                     static_cast<uint8_t>(base.value_or(0))});
-      TextField(f, "path", inst::kTagFolderPath, false);
-      TextField(f, "legacy", inst::kTagFolderLegacy, false);
-      TextField(f, "option", inst::kTagFolderOption, false);
+      // Folder numbers are 0..15 and a second one is a fault: the table cannot fill.
+      if (d_->folderCount == inst::kMaxProductFolders) continue;
+      inst::ProductFolder& folder = d_->folders[d_->folderCount++];
+      folder = {static_cast<uint8_t>(number.value_or(0)), rootKind, static_cast<uint8_t>(base.value_or(0)), nullptr,
+                nullptr, nullptr};
+      TextField(f, "path", &folder.path, false);
+      TextField(f, "legacy", &folder.legacy, false);
+      TextField(f, "option", &folder.option, false);
     }
   }
 
@@ -394,10 +421,11 @@ class Reader {
     const std::vector<const toml::table*> shortcuts = Tables(root, "shortcut");
     if (group) {
       CheckKeys(*group, {"name", "scope", "open_at_end"}, "group.");
-      TextField(*group, "name", inst::kTagGroupName);
+      TextField(*group, "name", &d_->groupName);
       const uint8_t scope = Choice(*group, "scope", kScopeNames, std::size(kScopeNames)).value_or(inst::kGroupAllUsers);
       const bool opens = Bool(*group, "open_at_end").value_or(true);
-      form_.Field(inst::kTagGroup, {scope, static_cast<uint8_t>(opens ? inst::kGroupOpensAtEnd : 0)});
+      d_->groupScope = scope;
+      d_->groupFlags = opens ? inst::kGroupOpensAtEnd : 0;
     } else if (!shortcuts.empty()) {
       Fault(*shortcuts[0], "[[shortcut]] without a [group] to put it in");
     }
@@ -414,15 +442,17 @@ class Reader {
       const uint8_t kind = Choice(s, "kind", kShortcutKindNames, std::size(kShortcutKindNames)).value_or(0);
       const int64_t folder = Integer(s, "folder", 0, 15).value_or(0);
       const int64_t icon = Integer(s, "icon_index", 0, 255).value_or(0);
-      form_.Field(inst::kTagShortcut, {kind, static_cast<uint8_t>(folder), static_cast<uint8_t>(icon)});
-      TextField(s, "title", inst::kTagShortcutTitle);
+      inst::ProductShortcut& shortcut = d_->shortcuts[d_->shortcutCount++];
+      shortcut = {kind, static_cast<uint8_t>(folder), static_cast<uint8_t>(icon), nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr};
+      TextField(s, "title", &shortcut.title);
       // The description defaults to the title.
-      TextField(s, s.get("description") ? "description" : "title", inst::kTagShortcutDescription);
-      TextField(s, "target", inst::kTagShortcutTarget);
-      TextField(s, "arguments", inst::kTagShortcutArguments);
-      TextField(s, "working_folder", inst::kTagShortcutWorkingFolder);
-      TextField(s, "icon", inst::kTagShortcutIcon);
-      TextField(s, "only_if", inst::kTagShortcutOnlyIf, false);
+      TextField(s, s.get("description") ? "description" : "title", &shortcut.description);
+      TextField(s, "target", &shortcut.target);
+      TextField(s, "arguments", &shortcut.arguments);
+      TextField(s, "working_folder", &shortcut.workingFolder);
+      TextField(s, "icon", &shortcut.icon);
+      TextField(s, "only_if", &shortcut.onlyIf, false);
     }
   }
 
@@ -436,8 +466,9 @@ class Reader {
       CheckKeys(n, {"name", "only_when_present"}, "notes_file.");
       if (!n.get("name")) Fault(n, "a [[notes_file]] needs name = \"...\"");
       const bool optional = Bool(n, "only_when_present").value_or(false);
-      form_.Field(inst::kTagNotesFile, {static_cast<uint8_t>(optional ? inst::kNotesOnlyWhenPresent : 0)});
-      TextField(n, "name", inst::kTagNotesFileName, false);
+      inst::ProductNotesFile& file = d_->notesFiles[d_->notesFileCount++];
+      file = {static_cast<uint8_t>(optional ? inst::kNotesOnlyWhenPresent : 0), nullptr};
+      TextField(n, "name", &file.name, false);
     }
   }
 
@@ -460,9 +491,10 @@ class Reader {
         if (key && path) file_.vouchers.push_back({*key, *path, At(e.source())});
         continue;
       }
-      form_.Field(inst::kTagDriverEntry, {});
-      TextField(e, "key", inst::kTagDriverKey, false);
-      TextField(e, "value", inst::kTagDriverValue, false);
+      inst::ProductDriverEntry& entry = d_->driverEntries[d_->driverEntryCount++];
+      entry = {nullptr, nullptr};
+      TextField(e, "key", &entry.key, false);
+      TextField(e, "value", &entry.value, false);
     }
   }
 
@@ -512,11 +544,12 @@ class Reader {
       const uint8_t skipFolder = static_cast<uint8_t>(Integer(s, "skip_folder", 0, 15).value_or(0));
       const uint8_t folder = static_cast<uint8_t>(Integer(s, "folder", 0, 15).value_or(0));
       const bool end = kinds[i] == inst::kKindInstallDone || kinds[i] == inst::kKindUnpackingDone;
-      form_.Field(inst::kTagStep, {kinds[i], skip, skipFolder, end ? uint8_t(self) : target("skip_to", following),
-                                   end ? uint8_t(self) : target("back", self),
-                                   end ? uint8_t(self) : target("next", following), folder});
-      TextField(s, "label", inst::kTagStepLabel);
-      TextField(s, "detail", inst::kTagStepDetail);
+      inst::ProductStep& step = d_->steps[d_->stepCount++];
+      step = {kinds[i], skip, skipFolder, end ? uint8_t(self) : target("skip_to", following),
+              end ? uint8_t(self) : target("back", self), end ? uint8_t(self) : target("next", following), folder,
+              nullptr, nullptr};
+      TextField(s, "label", &step.label);
+      TextField(s, "detail", &step.detail);
     }
   }
 
@@ -548,7 +581,8 @@ class Reader {
   const CodePage& codePage_;
   std::vector<std::string> faults_;
   std::vector<std::string> stepLines_;
-  FormWriter form_;
+  std::deque<std::string> texts_;
+  std::unique_ptr<inst::ProductDescription> d_ = std::make_unique<inst::ProductDescription>();
   ProductFile file_;
 };
 
@@ -558,8 +592,13 @@ void VouchDriverFiles(ProductFile* file, const std::string& folder0) {
   if (file->vouchers.empty()) return;
   uint32_t table[256];
   if (!inst::MakeDevconCrcTable(table)) Fail("out of memory");
-  FormWriter form(std::move(file->form));
+  // The form read back, the entries added, written again: one writer of the form.
+  auto description = std::make_unique<inst::ProductDescription>();
+  if (inst::DecodeProductForm(file->form.data(), file->form.size(), description.get()) != inst::ProductFormResult::kOk)
+    Fail("the description cannot be read back");
+  std::deque<std::string> values;
   for (const ProductFile::Voucher& voucher : file->vouchers) {
+    if (description->driverEntryCount == inst::kMaxProductDriverEntries) Fail(voucher.where + ": too many driver entries");
     const std::string path = folder0 + "/" + voucher.path;
     std::vector<uint8_t> bytes;
     try {
@@ -570,11 +609,10 @@ void VouchDriverFiles(ProductFile* file, const std::string& folder0) {
     const uint32_t crc = inst::DevconCrc(0, bytes.data(), static_cast<uint32_t>(bytes.size()), table);
     char value[32];
     std::snprintf(value, sizeof value, "%zu,%08X", bytes.size(), crc);
-    form.Field(inst::kTagDriverEntry, {});
-    form.Text(inst::kTagDriverKey, voucher.key);
-    form.Text(inst::kTagDriverValue, value);
+    values.emplace_back(value);
+    description->driverEntries[description->driverEntryCount++] = {voucher.key.c_str(), values.back().c_str()};
   }
-  file->form = form.Finish();
+  file->form = EncodeProductForm(*description);
   file->vouchers.clear();
 }
 

@@ -23,6 +23,14 @@ static_assert(std::size(kRootNames) == inst::kFolderRootCount);
 inline constexpr const char* kScopeNames[] = {"none", "all-users", "current-user"};
 static_assert(std::size(kScopeNames) == inst::kGroupScopeCount);
 inline constexpr const char* kShortcutKindNames[] = {"program", "document"};
+// [java_page] keys.
+inline constexpr const char* kJavaTextNames[] = {
+    "heading_new_for_older", "first_new_for_older", "third_new_for_older", "heading_old_for_newer",
+    "first_old_for_newer", "third_old_for_newer", "heading_none", "first_private", "third_none",
+    "heading_included", "first_included", "second_included", "second_without_present", "second_without_separate",
+    "second_use_system", "second_use_separate", "note",
+};
+static_assert(std::size(kJavaTextNames) == inst::kJavaPageTextCount);
 
 
 }  // namespace mkdist

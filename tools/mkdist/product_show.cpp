@@ -47,6 +47,7 @@ void ForEachText(const inst::ProductDescription& d, const std::function<void(con
       {"java_subfolder", d.javaSubfolder},
   };
   for (const auto& [label, text] : top) use(label, text);
+  for (int i = 0; i < inst::kJavaPageTextCount; ++i) use(std::string("java_page.") + kJavaTextNames[i], d.javaTexts[i]);
   for (int i = 0; i < d.stepCount; ++i) {
     use("step " + std::to_string(i) + " label", d.steps[i].label);
     use("step " + std::to_string(i) + " detail", d.steps[i].detail);

@@ -112,6 +112,7 @@ OpenedDistribution OpenDistribution(const std::string& path) {
     file = nullptr;
   }
   inst::g_install.ProgramFile = file;
+  inst::ResetPayloadReader();  // nothing read ahead of another file
   return opened;
 }
 

@@ -1,0 +1,280 @@
+#include "engine/record_file.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/install_state.h"
+#include "core/product.h"
+#include "core/text_or_end.h"
+#include "engine/install_record.h"
+#include "engine/path_text.h"
+#include "engine/registration.h"
+#include "engine/rollback.h"
+#include "engine/uninstall_record.h"
+#include "platform/platform.h"
+#include "text/text_stream.h"
+#include "winsvc/paths.h"
+
+namespace inst {
+
+const char kUninstallerName[] = "uninstall.exe";
+
+namespace {
+
+constexpr uint32_t kMachineRoot = 0x80000002;  // HKEY_LOCAL_MACHINE
+// The key as the log names it, and below its root.
+constexpr char kSharedDllsText[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+constexpr const char* kSharedDllsKey = kSharedDllsText + 5;
+
+const char* g_sourcePath = nullptr;
+uint64_t g_imageSize = 0;
+char g_firstMade[kPathBufferSize];  // the first folder missing on the way to folder 0
+LineList* g_systemDlls = nullptr;   // files put in the system folder; text "1" or "0" (stood before) + path
+
+void WriteItem(TextStream* stream, RecordKind kind, const char* text) {
+  char line[kPathBufferSize + 64];
+  WriteText(stream, line, FormatRecordLine(RecordItem{kind, 0, 0, 0, text}, line, sizeof line));
+}
+
+void WriteProductLine(TextStream* stream, const char* field, const char* value) {
+  char* text = JoinTexts({field, " ", value});
+  WriteItem(stream, RecordKind::kProduct, text);
+  std::free(text);
+}
+
+// The lines of the record at path, line feeds cut off; null when there is none.
+LineList* ReadRecord(const char* path) {
+  PlatformFile* file = Sys().OpenRead(path);
+  if (file == nullptr) return nullptr;
+  TextStream stream;
+  OpenTextStream(&stream, file);
+  LineList* lines = ReadLines(&stream, true);
+  Sys().Close(file);
+  return lines;
+}
+
+// The new record: version and product first, then every item of the earlier
+// record, then the folders made on the way to folder 0.
+bool WriteNewRecord(const char* path, const LineList* earlier, const char* folder0) {
+  NoteWorkFile(path, "");
+  PlatformFile* file = Sys().CreateNew(path);
+  if (file == nullptr) {
+    VoidLastNote();
+    return false;
+  }
+  TextStream stream;
+  OpenTextStream(&stream, file);
+  WriteItem(&stream, RecordKind::kVersion, "1");
+  WriteProductLine(&stream, "id", ProductId());
+  char* name = ProductDisplayName();
+  WriteProductLine(&stream, "name", name);
+  std::free(name);
+  WriteProductLine(&stream, "caption", ProductCaption());
+  WriteProductLine(&stream, "version", g_install.Header.ProductVersion);
+  for (const LineList* line = earlier; line; line = line->next) {
+    if (line->text[0] == 'V' || line->text[0] == 'P') continue;
+    WriteText(&stream, line->text, std::strlen(line->text));
+    WriteText(&stream, "\n", 1);
+  }
+  if (g_firstMade[0] != '\0') {
+    // The first folder made and each one below it, down to folder 0.
+    char made[kPathBufferSize];
+    std::strcpy(made, folder0);
+    for (size_t at = std::strlen(g_firstMade);; ++at) {
+      const char c = made[at];
+      if (c != '\0' && !IsSeparator(c)) continue;
+      made[at] = '\0';
+      WriteItem(&stream, RecordKind::kFolder, made);
+      made[at] = c;
+      if (c == '\0' || made[at + 1] == '\0') break;
+    }
+  }
+  const bool written = FlushTextStream(&stream);
+  return Sys().Close(file) && written;
+}
+
+}  // namespace
+
+void RecordShortcut(const char* folder, const char* name) {
+  char* path = JoinTexts({folder, "\\", name});
+  AppendRecordText(RecordKind::kShortcut, path);
+  std::free(path);
+}
+
+namespace {
+
+// uninstall.exe: the first g_imageSize bytes of the installer's file,
+// recorded before it is made.
+void WriteUninstaller(const char* path) {
+  PlatformFile* in = g_imageSize > 0 ? Sys().OpenRead(g_sourcePath) : nullptr;
+  if (in == nullptr) return;
+  if (Sys().QueryAttributes(path) == -1 || SaveAside(path)) {
+    AppendRecordText(RecordKind::kUninstaller, path);
+    NoteWorkFile(path, "");
+    PlatformFile* out = Sys().CreateNew(path);
+    if (out == nullptr) VoidLastNote();
+    bool copied = out != nullptr;
+    char buffer[2048];
+    for (uint64_t left = g_imageSize; copied && left > 0;) {
+      const size_t want = left < sizeof buffer ? static_cast<size_t>(left) : sizeof buffer;
+      copied = Sys().Read(in, buffer, want) == want && Sys().Write(out, buffer, want) == want;
+      left -= want;
+    }
+    if (out != nullptr && !(Sys().Close(out) && copied)) {
+      NoteWorkDiscarded();
+      Sys().RemoveFile(path);
+    }
+  }
+  Sys().Close(in);
+}
+
+// Raises the count of a shared DLL in HKLM's SharedDLLs by one: a file that
+// stood there with no count had an owner already, so it starts from 1.
+bool CountSharedDll(const char* path, bool stoodBefore) {
+  if (Sys().RegistryCreate == nullptr) return false;
+  PlatformKey* key = Sys().RegistryCreate(kMachineRoot, kSharedDllsKey);
+  if (key == nullptr) return false;
+  uint32_t count = 0;
+  uint32_t size = sizeof count;
+  if (!Sys().RegistryQueryValue(key, path, &count, &size) || size != sizeof count) count = stoodBefore ? 1 : 0;
+  ++count;
+  const bool set = SetLoggedValue(key, kSharedDllsText, path, kRegistryDword, &count, sizeof count);
+  Sys().RegistryClose(key);
+  return set;
+}
+
+// Whether the file at path lies directly in the system folder.
+bool InSystemFolder(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (IsSeparator(*p)) name = p;
+  }
+  const size_t length = static_cast<size_t>(name - path);
+  if (g_install.SystemFolder[0] == '\0' || length >= kPathBufferSize) return false;
+  char folder[kPathBufferSize];
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
+  return EqualIgnoringCase(folder, g_install.SystemFolder);
+}
+
+// Lines name the same item when kind and text match; a DLL's count (L)
+// stands for its file (F); a product line per field; one version line.
+bool SameItem(const RecordItem& a, const RecordItem& b) {
+  auto group = [](RecordKind kind) { return kind == RecordKind::kSharedDll ? RecordKind::kFile : kind; };
+  if (group(a.kind) != group(b.kind)) return false;
+  if (a.kind == RecordKind::kVersion) return true;
+  if (a.kind != RecordKind::kProduct) return EqualIgnoringCase(a.text, b.text);
+  const size_t field = std::strcspn(a.text, " ");
+  return std::strncmp(a.text, b.text, field + 1) == 0;
+}
+
+}  // namespace
+
+void SetUninstallerSource(const char* programPath, uint64_t imageSize) {
+  g_sourcePath = programPath;
+  g_imageSize = imageSize;
+}
+
+void FindMissingFolders() {
+  const char* folder0 = g_install.DestFolders[0];
+  char prefix[kPathBufferSize];
+  g_firstMade[0] = '\0';
+  for (size_t at = 1; folder0[at - 1] != '\0'; ++at) {
+    if (folder0[at] != '\0' && !IsSeparator(folder0[at])) continue;
+    std::memcpy(prefix, folder0, at);
+    prefix[at] = '\0';
+    if (at > 2 && Sys().QueryAttributes(prefix) == -1) {
+      std::strcpy(g_firstMade, prefix);
+      return;
+    }
+  }
+}
+
+void BeginRecord() {
+  const char* folder0 = g_install.DestFolders[0];
+  char folder[kPathBufferSize];
+  char path[kPathBufferSize];
+  char uninstaller[kPathBufferSize];
+  std::strcpy(folder, folder0);
+  if (folder[0] == '\0' || !MakeDirectoryPath(folder, NoteFolderMaking) ||
+      !JoinPath(folder0, kRecordFileName, path) || !JoinPath(folder0, kUninstallerName, uninstaller)) {
+    return;
+  }
+  // An earlier record that cannot be moved aside is written on; one that was
+  // comes back when the new one cannot be written.
+  LineList* earlier = ReadRecord(path);
+  char saved[kPathBufferSize] = "";
+  if ((earlier == nullptr || SaveAside(path, saved)) && !WriteNewRecord(path, earlier, folder0)) {
+    NoteWorkDiscarded();
+    Sys().RemoveFile(path);
+    if (saved[0] != '\0') Sys().MoveReplacing(saved, path);
+  }
+  FreeLines(earlier);
+  WriteUninstaller(uninstaller);
+}
+
+void NoteAndRecordFolder(const char* path) {
+  NoteFolderMaking(path);
+  AppendRecordText(RecordKind::kFolder, path);
+}
+
+void RecordFile(const char* path, uint32_t size, int64_t seconds, uint16_t crc, bool stoodBefore) {
+  AppendRecordItem(RecordItem{RecordKind::kFile, size, FileTimeOfSeconds(seconds), crc, path});
+  if (InSystemFolder(path)) {
+    LineList* item = static_cast<LineList*>(AllocOrEnd(sizeof(LineList)));
+    *item = LineList{g_systemDlls, JoinTexts({stoodBefore ? "1" : "0", path}), 0, false};
+    g_systemDlls = item;
+  }
+}
+
+void CountSharedDlls() {
+  for (const LineList* item = g_systemDlls; item; item = item->next) {
+    const char* path = item->text + 1;
+    if (CountSharedDll(path, item->text[0] == '1')) AppendRecordText(RecordKind::kSharedDll, path);
+  }
+  FreeLines(g_systemDlls);
+  g_systemDlls = nullptr;
+}
+
+uint64_t CompactRecord() {
+  char path[kPathBufferSize];
+  if (!JoinPath(g_install.DestFolders[0], kRecordFileName, path)) return 0;
+  LineList* lines = ReadRecord(path);
+  int count = 0;
+  for (const LineList* line = lines; line; line = line->next) ++count;
+  RecordItem* items = static_cast<RecordItem*>(AllocOrEnd(sizeof(RecordItem) * (count + 1)));
+  // A line that does not parse drops out; of lines naming one item, the last stays.
+  int kept = 0;
+  for (LineList* line = lines; line; line = line->next) {
+    if (!ParseRecordLine(line->text, &items[kept])) continue;
+    for (int i = 0; i < kept; ++i) {
+      if (SameItem(items[i], items[kept])) {
+        std::memmove(&items[i], &items[i + 1], sizeof(RecordItem) * (kept - i));
+        --kept;
+        break;
+      }
+    }
+    ++kept;
+  }
+  uint64_t bytes = 0;
+  for (int i = 0; i < kept; ++i) {
+    if (items[i].kind == RecordKind::kFile) bytes += items[i].size;
+  }
+  char work[kPathBufferSize];
+  if (kept < count && SideName(path, kWorkSuffix, 0, work)) {
+    Sys().RemoveFile(work);
+    if (PlatformFile* file = Sys().CreateNew(work)) {
+      TextStream stream;
+      OpenTextStream(&stream, file);
+      char line[kPathBufferSize + 64];
+      for (int i = 0; i < kept; ++i) WriteText(&stream, line, FormatRecordLine(items[i], line, sizeof line));
+      const bool written = FlushTextStream(&stream);
+      if (!(Sys().Close(file) && written && Sys().MoveReplacing(work, path))) Sys().RemoveFile(work);
+    }
+  }
+  std::free(items);
+  FreeLines(lines);
+  return bytes;
+}
+
+}  // namespace inst

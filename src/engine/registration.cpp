@@ -1,0 +1,78 @@
+#include "engine/registration.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/install_state.h"
+#include "core/log.h"
+#include "core/product.h"
+#include "core/text_or_end.h"
+#include "engine/record_file.h"
+#include "engine/uninstall_record.h"
+#include "text/format.h"
+
+namespace inst {
+
+namespace {
+
+constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+}  // namespace
+
+bool IsMachineInstallation() {
+  return Product().groupScope != kGroupCurrentUser && g_install.ShortcutScope != kShortcutsCurrentUser;
+}
+
+bool SetLoggedValue(PlatformKey* key, const char* keyText, const char* name, uint32_t type, const void* data,
+                    uint32_t size) {
+  if (!Sys().RegistrySetValue(key, name, type, data, size)) return false;
+  char value[16];
+  if (type == kRegistryDword) FormatBuffer(value, sizeof value, "%u", *static_cast<const unsigned*>(data));
+  char* subject = JoinTexts({keyText, "\\", name, " = ", type == kRegistryDword ? value : static_cast<const char*>(data)});
+  LogEventLine(LogEvent::kRegistryValue, subject);
+  std::free(subject);
+  return true;
+}
+
+void RegisterInstallation() {
+  if (Sys().RegistryCreate == nullptr || g_install.DestFolders[0][0] == '\0') return;
+  const bool machine = IsMachineInstallation();
+  AppendRecordText(RecordKind::kProduct, machine ? "scope machine" : "scope user");
+  const uint64_t bytes = CompactRecord();
+  const char* rootName = machine ? "HKLM" : "HKCU";
+  char* keyPath = JoinTexts({kUninstallKey, ProductId()});
+  char* keyText = JoinTexts({rootName, " ", keyPath});
+  AppendRecordText(RecordKind::kRegistryKey, keyText);
+  keyText[4] = '\\';
+  PlatformKey* key = Sys().RegistryCreate(machine ? 0x80000002u : 0x80000001u, keyPath);
+  if (key == nullptr) {
+    LogLine("could not make registry key %s", keyText);
+  } else {
+    const char* folder = g_install.DestFolders[0];
+    char* name = ProductDisplayName();
+    char* icon = JoinTexts({folder, "\\", kUninstallerName});
+    char* command = JoinTexts({"\"", icon, "\" /UNINSTALL"});
+    char* quiet = JoinTexts({command, " /VERYSILENT"});
+    const char* const texts[][2] = {
+        {"DisplayName", name},       {"DisplayVersion", g_install.Header.ProductVersion},
+        {"Publisher", ProductPublisher()}, {"InstallLocation", folder},
+        {"DisplayIcon", icon},       {"UninstallString", command},
+        {"QuietUninstallString", quiet},
+    };
+    for (const auto& text : texts) {
+      SetLoggedValue(key, keyText, text[0], kRegistryText, text[1], static_cast<uint32_t>(std::strlen(text[1]) + 1));
+    }
+    const uint32_t numbers[] = {static_cast<uint32_t>((bytes + 1023) / 1024), 1, 1};
+    const char* const numberNames[] = {"EstimatedSize", "NoModify", "NoRepair"};
+    for (int i = 0; i < 3; ++i) SetLoggedValue(key, keyText, numberNames[i], kRegistryDword, &numbers[i], 4);
+    Sys().RegistryClose(key);
+    std::free(name);
+    std::free(icon);
+    std::free(command);
+    std::free(quiet);
+  }
+  std::free(keyPath);
+  std::free(keyText);
+}
+
+}  // namespace inst
