@@ -1,10 +1,12 @@
-# Shared by the install benchmarks (run-install-bench.sh, run-nsis-bench.sh):
+# Shared by the install benchmarks (run-install-bench.sh, run-nsis-bench.sh,
+# run-cancel-bench.sh):
 # our installer packed by mkdist and run under Wine by the robot, every page
 # answered as it comes, with the installing process's peak memory and times.
 # Source it from bash after setting bench_root (the source tree).
 #
 #   bench_require_builds        checks mkdist, the win64 stub and the robot
 #   bench_pack_ours DIR OUT     DIR as folder 0 of an installer OUT
+#   bench_make_input CORPUS DIR MIB   DIR/payload.bin of MIB MiB of the corpus
 #   bench_wine_start WORK       a fresh prefix and display; stopped on exit
 #   bench_at_exit+=(PATH)       removed on exit too
 #   bench_wine_session          a warm session for the next program (e2e_end_case ends it)
@@ -34,6 +36,28 @@ bench_require_builds() {
 bench_pack_ours() { # DIR OUT
   "$bench_mkdist" build -q -o "$2" --stub "$bench_stub" --product KESTO --version V1 \
     --platform "for Windows (64-Bit)" --board none --build-time 1700000000 --folder 0="$1"
+}
+
+# DIR/payload.bin: MIB MiB of the corpus's files' bytes, repeated (kept when
+# it has that size already).
+bench_make_input() { # CORPUS DIR MIB
+  mkdir -p "$2"
+  python3 - "$1" "$2/payload.bin" "$3" <<'PY'
+import os, sys
+corpus, path, size = sys.argv[1], sys.argv[2], int(sys.argv[3]) << 20
+if os.path.exists(path) and os.path.getsize(path) == size:
+    sys.exit(0)
+files = sorted(os.path.join(d, n) for d, _, ns in os.walk(corpus) for n in ns)
+with open(path, "wb") as out:
+    left = size
+    while left > 0:
+        for p in files:
+            data = open(p, "rb").read()[:left]
+            out.write(data)
+            left -= len(data)
+            if left == 0:
+                break
+PY
 }
 
 bench_mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }

@@ -30,27 +30,8 @@ mkdir -p "$work"
 [ -d "$work/corpus" ] || "$bench_root/bench/make-corpus.sh" "$work/corpus" >/dev/null
 
 # The inputs: SIZE_MB MiB and 1 MiB of the corpus's bytes, repeated.
-make_input() { # DIR MIB
-  mkdir -p "$1"
-  python3 - "$work/corpus" "$1/payload.bin" "$2" <<'PY'
-import os, sys
-corpus, path, size = sys.argv[1], sys.argv[2], int(sys.argv[3]) << 20
-if os.path.exists(path) and os.path.getsize(path) == size:
-    sys.exit(0)
-files = sorted(os.path.join(d, n) for d, _, ns in os.walk(corpus) for n in ns)
-with open(path, "wb") as out:
-    left = size
-    while left > 0:
-        for p in files:
-            data = open(p, "rb").read()[:left]
-            out.write(data)
-            left -= len(data)
-            if left == 0:
-                break
-PY
-}
-make_input "$work/big" "$size_mb"
-make_input "$work/small" 1
+bench_make_input "$work/corpus" "$work/big" "$size_mb"
+bench_make_input "$work/corpus" "$work/small" 1
 
 build_installer() { # DIR OUT
   local started=$SECONDS

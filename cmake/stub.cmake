@@ -17,6 +17,9 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # below the last one touched, which is committed stack or the guard page
   # that commits the next. A larger frame fails the build.
   list(APPEND stub_flags -mno-accumulate-outgoing-args -mno-stack-arg-probe -Werror=frame-larger-than=4000)
+  # No frame pointer: EBP becomes one more register (about 1 % of the code);
+  # the stub has no unwinding that would need it.
+  list(APPEND stub_flags -fomit-frame-pointer)
   # The -lh5- encoder's frames pass a page; the stub never links it (only
   # the host tools pack), so its copy in this library keeps the probes.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/format/lzh_encoder.cpp PROPERTIES

@@ -516,7 +516,11 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
 
 }  // namespace
 
-int ExtractFiles(const ExtractOptions& options) {
+int ExtractFiles(const ExtractOptions& asked) {
+  // The record lives in folder 0: a run that writes nothing there makes no
+  // folder for it.
+  ExtractOptions options = asked;
+  options.KeepRecord = asked.KeepRecord && g_install.ComponentSelected[0] != 0;
   SetEndCleanup(AbandonExtraction);
   if (options.KeepRecord) FindMissingFolders();
   BeginJournal();
@@ -536,7 +540,8 @@ int ExtractFiles(const ExtractOptions& options) {
   }
   char lastFolder[kPathBufferSize] = "";
   uint64_t done = 0;  // unpacked bytes of the entries handled so far
-  g_pace = Pace{false, 0, nullptr, 0, -1, -1};
+  g_pace = Pace{};  // set field by field: an initialiser list would be a copy in .data
+  g_pace.shownCount = g_pace.shownBytes = -1;
   for (uint32_t k = 0; k < count; ++k) {
     EntryRecord entry;
     ReadEntryRecord(work.crcTable, &entry);
@@ -544,7 +549,8 @@ int ExtractFiles(const ExtractOptions& options) {
     // is left of it is damaged (and would otherwise decode without end).
     if (entry.UnpackedSize > total - done) FatalError(kCorruptedRecord);
     g_pace.name = entry.EntryName;
-    g_pace.count = static_cast<int>(1000ull * k / count);
+    // In double, exact here (k < count < 2^32), with no 64-bit division helper.
+    g_pace.count = static_cast<int>(1000.0 * k / count);
     InstallEntry(entry, work, done, options, lastFolder);
     if (options.EntryDone != nullptr) options.EntryDone(entry);
 

@@ -36,7 +36,7 @@ struct ExtractOptions {
   // have passed, whether it was written or not.
   void (*EntryDone)(const EntryRecord& entry) = nullptr;
   // The installer's record of what it made, and its uninstaller, in
-  // DestFolders[0] (engine/record_file.h).
+  // DestFolders[0] (engine/record_file.h); only when folder 0 is selected.
   bool KeepRecord = false;
 };
 

@@ -35,7 +35,16 @@ bool SetLoggedValue(PlatformKey* key, const char* keyText, const char* name, uin
 }
 
 void RegisterInstallation() {
-  if (Sys().RegistryCreate == nullptr || g_install.DestFolders[0][0] == '\0') return;
+  // Without folder 0 there is no record and no uninstaller to register; a
+  // key whose command finds no program would be a dead entry in the list.
+  if (Sys().RegistryCreate == nullptr || g_install.ComponentSelected[0] == 0) return;
+  const char* folder = g_install.DestFolders[0];
+  char* uninstaller = JoinTexts({folder, "\\", kUninstallerName});
+  if (Sys().QueryAttributes(uninstaller) == -1) {
+    LogLine("not registered: there is no %s", uninstaller);
+    std::free(uninstaller);
+    return;
+  }
   const bool machine = IsMachineInstallation();
   AppendRecordText(RecordKind::kProduct, machine ? "scope machine" : "scope user");
   const uint64_t bytes = CompactRecord();
@@ -48,15 +57,16 @@ void RegisterInstallation() {
   if (key == nullptr) {
     LogLine("could not make registry key %s", keyText);
   } else {
-    const char* folder = g_install.DestFolders[0];
     char* name = ProductDisplayName();
-    char* icon = JoinTexts({folder, "\\", kUninstallerName});
-    char* command = JoinTexts({"\"", icon, "\" /UNINSTALL"});
+    char* command = JoinTexts({"\"", uninstaller, "\" /UNINSTALL"});
     char* quiet = JoinTexts({command, " /VERYSILENT"});
     const char* const texts[][2] = {
-        {"DisplayName", name},       {"DisplayVersion", g_install.Header.ProductVersion},
-        {"Publisher", ProductPublisher()}, {"InstallLocation", folder},
-        {"DisplayIcon", icon},       {"UninstallString", command},
+        {"DisplayName", name},
+        {"DisplayVersion", g_install.Header.ProductVersion},
+        {"Publisher", ProductPublisher()},
+        {"InstallLocation", folder},
+        {"DisplayIcon", uninstaller},
+        {"UninstallString", command},
         {"QuietUninstallString", quiet},
     };
     for (const auto& text : texts) {
@@ -67,12 +77,12 @@ void RegisterInstallation() {
     for (int i = 0; i < 3; ++i) SetLoggedValue(key, keyText, numberNames[i], kRegistryDword, &numbers[i], 4);
     Sys().RegistryClose(key);
     std::free(name);
-    std::free(icon);
     std::free(command);
     std::free(quiet);
   }
   std::free(keyPath);
   std::free(keyText);
+  std::free(uninstaller);
 }
 
 }  // namespace inst

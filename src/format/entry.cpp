@@ -5,6 +5,7 @@
 
 #include "format/crc16.h"
 #include "format/little_endian.h"
+#include "text/text.h"
 
 namespace inst {
 
@@ -88,7 +89,7 @@ EntryDecodeResult DecodeEntryRecord(const uint8_t* record, size_t length, EntryR
 }
 
 size_t EncodeEntryRecord(const EntryRecord& entry, uint8_t* out, size_t capacity) {
-  const size_t nameLength = strnlen(entry.EntryName, sizeof entry.EntryName);
+  const size_t nameLength = BoundedLength(entry.EntryName, sizeof entry.EntryName);
   if (nameLength > kMaxEntryNameLength) return 0;
   const size_t needed = kEntryFixedSize + nameLength + 1;
   size_t length = entry.RecordLength;

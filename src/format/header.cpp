@@ -6,6 +6,7 @@
 #include "format/crc16.h"
 #include "format/little_endian.h"
 #include "platform/platform.h"
+#include "text/text.h"
 
 namespace inst {
 
@@ -28,7 +29,7 @@ void GetText(const uint8_t* p, char (&text)[kHeaderTextSize]) {
   text[kHeaderTextSize - 1] = '\0';
 }
 void PutText(uint8_t* p, const char (&text)[kHeaderTextSize]) {
-  size_t length = strnlen(text, kHeaderTextSize - 1);
+  size_t length = BoundedLength(text, kHeaderTextSize - 1);
   std::memcpy(p, text, length);  // the rest stays zero
 }
 

@@ -556,6 +556,18 @@ inline void InsertUpTo(Matcher* m, size_t upto) {
   while (m->inserted < upto) Insert(m, m->inserted++);
 }
 
+// The first differing byte of two little-endian words (diff non-zero). On a
+// 32-bit target in two halves: the 64-bit count would bring the runtime's
+// helper, and its unwind tables, into every program that links this library.
+inline int FirstDifferentByte(uint64_t diff) {
+  if constexpr (sizeof(void*) >= 8) {
+    return __builtin_ctzll(diff) >> 3;
+  } else {
+    const uint32_t low = static_cast<uint32_t>(diff);
+    return low != 0 ? __builtin_ctz(low) >> 3 : 4 + (__builtin_ctz(static_cast<uint32_t>(diff >> 32)) >> 3);
+  }
+}
+
 inline int MatchLength(const uint8_t* a, const uint8_t* b, int limit) {
   int n = 0;
   while (n + 8 <= limit) {
@@ -564,7 +576,7 @@ inline int MatchLength(const uint8_t* a, const uint8_t* b, int limit) {
     std::memcpy(&x, a + n, 8);
     std::memcpy(&y, b + n, 8);
     uint64_t diff = x ^ y;
-    if (diff != 0) return n + (__builtin_ctzll(diff) >> 3);
+    if (diff != 0) return n + FirstDifferentByte(diff);
     n += 8;
   }
   while (n < limit && a[n] == b[n]) ++n;

@@ -1,5 +1,6 @@
 #include "format/product_form.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace inst {
@@ -19,64 +20,82 @@ const char* TextOf(const uint8_t* value, uint32_t length) {
   return reinterpret_cast<const char*>(value);
 }
 
-// Where each top-level text tag lands.
-const char** TopText(ProductDescription* d, uint16_t tag) {
-  switch (tag) {
-    case kTagVendor: return &d->vendor;
-    case kTagCaption: return &d->caption;
-    case kTagWelcome: return &d->welcome;
-    case kTagLicence: return &d->licence;
-    case kTagPublisher: return &d->publisher;
-    case kTagDisplayName: return &d->displayName;
-    case kTagProductId: return &d->productId;
-    case kTagMakerWebSite: return &d->makerWebSite;
-    case kTagJavaVendorWebSite: return &d->javaVendorWebSite;
-    case kTagComponentsHeading: return &d->componentsHeading;
-    case kTagComponentsExplanation: return &d->componentsExplanation;
-    case kTagNotesText: return &d->notesText;
-    case kTagClosingNotice: return &d->closingNotice;
-    case kTagGroupName: return &d->groupName;
-    case kTagProgram: return &d->program;
-    case kTagJavaSubfolder: return &d->javaSubfolder;
-    default:
-      if (tag >= kTagJavaText && tag - kTagJavaText < int{kJavaPageTextCount}) return &d->javaTexts[tag - kTagJavaText];
-      return nullptr;
+// Where a text tag lands: a field of the description itself, or a field of
+// the record of its kind opened last. A table, not a switch: the decoder is
+// in every installer.
+enum SlotOwner : uint8_t { kOwnerTop, kOwnerStep, kOwnerComponent, kOwnerFolder, kOwnerShortcut, kOwnerNotes, kOwnerDriver };
+
+struct TextSlot {
+  uint16_t tag;
+  uint8_t owner;    // SlotOwner
+  uint16_t offset;  // of the text's pointer in its owner
+};
+
+#define INST_TOP(tag, field) {tag, kOwnerTop, offsetof(ProductDescription, field)}
+#define INST_IN(tag, owner, type, field) {tag, owner, offsetof(type, field)}
+constexpr TextSlot kTextSlots[] = {
+    INST_TOP(kTagVendor, vendor),
+    INST_TOP(kTagCaption, caption),
+    INST_TOP(kTagWelcome, welcome),
+    INST_TOP(kTagLicence, licence),
+    INST_TOP(kTagPublisher, publisher),
+    INST_TOP(kTagDisplayName, displayName),
+    INST_TOP(kTagProductId, productId),
+    INST_TOP(kTagMakerWebSite, makerWebSite),
+    INST_TOP(kTagJavaVendorWebSite, javaVendorWebSite),
+    INST_TOP(kTagComponentsHeading, componentsHeading),
+    INST_TOP(kTagComponentsExplanation, componentsExplanation),
+    INST_TOP(kTagNotesText, notesText),
+    INST_TOP(kTagClosingNotice, closingNotice),
+    INST_TOP(kTagGroupName, groupName),
+    INST_TOP(kTagProgram, program),
+    INST_TOP(kTagJavaSubfolder, javaSubfolder),
+    INST_IN(kTagStepLabel, kOwnerStep, ProductStep, label),
+    INST_IN(kTagStepDetail, kOwnerStep, ProductStep, detail),
+    INST_IN(kTagComponentLabel, kOwnerComponent, ProductComponent, label),
+    INST_IN(kTagComponentDescription, kOwnerComponent, ProductComponent, description),
+    INST_IN(kTagFolderPath, kOwnerFolder, ProductFolder, path),
+    INST_IN(kTagFolderLegacy, kOwnerFolder, ProductFolder, legacy),
+    INST_IN(kTagFolderOption, kOwnerFolder, ProductFolder, option),
+    INST_IN(kTagShortcutTitle, kOwnerShortcut, ProductShortcut, title),
+    INST_IN(kTagShortcutDescription, kOwnerShortcut, ProductShortcut, description),
+    INST_IN(kTagShortcutTarget, kOwnerShortcut, ProductShortcut, target),
+    INST_IN(kTagShortcutArguments, kOwnerShortcut, ProductShortcut, arguments),
+    INST_IN(kTagShortcutWorkingFolder, kOwnerShortcut, ProductShortcut, workingFolder),
+    INST_IN(kTagShortcutIcon, kOwnerShortcut, ProductShortcut, icon),
+    INST_IN(kTagShortcutOnlyIf, kOwnerShortcut, ProductShortcut, onlyIf),
+    INST_IN(kTagNotesFileName, kOwnerNotes, ProductNotesFile, name),
+    INST_IN(kTagDriverKey, kOwnerDriver, ProductDriverEntry, key),
+    INST_IN(kTagDriverValue, kOwnerDriver, ProductDriverEntry, value),
+};
+#undef INST_TOP
+#undef INST_IN
+
+// The record of that owner opened last (the description for kOwnerTop);
+// null when none is open yet.
+void* OwnerOf(ProductDescription* d, uint8_t owner) {
+  switch (owner) {
+    case kOwnerStep: return d->stepCount ? &d->steps[d->stepCount - 1] : nullptr;
+    case kOwnerComponent: return d->componentCount ? &d->components[d->componentCount - 1] : nullptr;
+    case kOwnerFolder: return d->folderCount ? &d->folders[d->folderCount - 1] : nullptr;
+    case kOwnerShortcut: return d->shortcutCount ? &d->shortcuts[d->shortcutCount - 1] : nullptr;
+    case kOwnerNotes: return d->notesFileCount ? &d->notesFiles[d->notesFileCount - 1] : nullptr;
+    case kOwnerDriver: return d->driverEntryCount ? &d->driverEntries[d->driverEntryCount - 1] : nullptr;
+    default: return d;
   }
 }
 
-// Where a record's text tag lands in the record opened last; *orphan when
-// no record of its kind is open yet.
-const char** RecordText(ProductDescription* d, uint16_t tag, bool* orphan) {
-  ProductStep* step = d->stepCount ? &d->steps[d->stepCount - 1] : nullptr;
-  ProductComponent* component = d->componentCount ? &d->components[d->componentCount - 1] : nullptr;
-  ProductFolder* folder = d->folderCount ? &d->folders[d->folderCount - 1] : nullptr;
-  ProductShortcut* shortcut = d->shortcutCount ? &d->shortcuts[d->shortcutCount - 1] : nullptr;
-  ProductNotesFile* notes = d->notesFileCount ? &d->notesFiles[d->notesFileCount - 1] : nullptr;
-  ProductDriverEntry* driver = d->driverEntryCount ? &d->driverEntries[d->driverEntryCount - 1] : nullptr;
-  const char** slot = nullptr;
-  bool open = false;
-  switch (tag) {
-    case kTagStepLabel: open = step, slot = step ? &step->label : nullptr; break;
-    case kTagStepDetail: open = step, slot = step ? &step->detail : nullptr; break;
-    case kTagComponentLabel: open = component, slot = component ? &component->label : nullptr; break;
-    case kTagComponentDescription: open = component, slot = component ? &component->description : nullptr; break;
-    case kTagFolderPath: open = folder, slot = folder ? &folder->path : nullptr; break;
-    case kTagFolderLegacy: open = folder, slot = folder ? &folder->legacy : nullptr; break;
-    case kTagFolderOption: open = folder, slot = folder ? &folder->option : nullptr; break;
-    case kTagShortcutTitle: open = shortcut, slot = shortcut ? &shortcut->title : nullptr; break;
-    case kTagShortcutDescription: open = shortcut, slot = shortcut ? &shortcut->description : nullptr; break;
-    case kTagShortcutTarget: open = shortcut, slot = shortcut ? &shortcut->target : nullptr; break;
-    case kTagShortcutArguments: open = shortcut, slot = shortcut ? &shortcut->arguments : nullptr; break;
-    case kTagShortcutWorkingFolder: open = shortcut, slot = shortcut ? &shortcut->workingFolder : nullptr; break;
-    case kTagShortcutIcon: open = shortcut, slot = shortcut ? &shortcut->icon : nullptr; break;
-    case kTagShortcutOnlyIf: open = shortcut, slot = shortcut ? &shortcut->onlyIf : nullptr; break;
-    case kTagNotesFileName: open = notes, slot = notes ? &notes->name : nullptr; break;
-    case kTagDriverKey: open = driver, slot = driver ? &driver->key : nullptr; break;
-    case kTagDriverValue: open = driver, slot = driver ? &driver->value : nullptr; break;
-    default: return nullptr;
+// Where a text tag lands; null for a tag that is no text tag, and then
+// *orphan when it is one whose record is not open yet.
+const char** TextSlotOf(ProductDescription* d, uint16_t tag, bool* orphan) {
+  if (tag >= kTagJavaText && tag - kTagJavaText < int{kJavaPageTextCount}) return &d->javaTexts[tag - kTagJavaText];
+  for (const TextSlot& slot : kTextSlots) {
+    if (slot.tag != tag) continue;
+    void* owner = OwnerOf(d, slot.owner);
+    *orphan = owner == nullptr;
+    return owner ? reinterpret_cast<const char**>(static_cast<char*>(owner) + slot.offset) : nullptr;
   }
-  *orphan = !open;
-  return slot;
+  return nullptr;
 }
 
 bool IsFolder(uint8_t number) { return number < kProductFolderSlots; }
@@ -208,8 +227,7 @@ ProductFormResult DecodeProductForm(const uint8_t* bytes, size_t length, Product
     if (opened != ProductFormResult::kOk) return opened;
     if (handled) continue;
     bool orphan = false;
-    const char** slot = TopText(out, tag);
-    if (slot == nullptr) slot = RecordText(out, tag, &orphan);
+    const char** slot = TextSlotOf(out, tag, &orphan);
     if (orphan) return ProductFormResult::kOrphanField;
     if (slot == nullptr) {
       if (tag & kTagMustUnderstand) return ProductFormResult::kUnknownRequired;

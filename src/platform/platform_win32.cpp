@@ -109,12 +109,28 @@ PlatformFile* OpenAppend(const char* path) {
 constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
 constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
 
+// units / kFileTimeUnitsPerSecond without the 64-bit division helper (which
+// brings its unwind tables into the image): a shift by 7, then 78125 (10^7 /
+// 2^7) into 15-bit digits, so that every partial dividend stays below 2^32.
+uint64_t WholeSeconds(uint64_t units) {
+  static_assert(kFileTimeUnitsPerSecond == 78125 << 7);
+  const uint64_t rest = units >> 7;
+  uint64_t quotient = 0;
+  uint32_t remainder = 0;
+  for (int shift = 45; shift >= 0; shift -= 15) {
+    const uint32_t part = remainder << 15 | static_cast<uint32_t>(rest >> shift & 0x7FFF);
+    quotient = quotient << 15 | part / 78125;
+    remainder = part % 78125;
+  }
+  return quotient;
+}
+
 bool GetWriteTime(const char* path, int64_t* seconds) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
-  const int64_t units = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                        data.ftLastWriteTime.dwLowDateTime;
-  *seconds = units / kFileTimeUnitsPerSecond - kSecondsFrom1601To1970;
+  const uint64_t units = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                         data.ftLastWriteTime.dwLowDateTime;
+  *seconds = static_cast<int64_t>(WholeSeconds(units)) - kSecondsFrom1601To1970;
   return true;
 }
 

@@ -16,7 +16,9 @@ struct Started {
 }  // namespace
 
 PlatformFile* Win32OpenProcessOutput(const char* path) {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  SECURITY_ATTRIBUTES inherit{};  // field by field: an initialiser list would be a copy in .data
+  inherit.nLength = sizeof inherit;
+  inherit.bInheritHandle = TRUE;
   HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   return file == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<PlatformFile*>(file);

@@ -14,12 +14,14 @@ UtcTime BreakDownUtc(uint32_t secondsSince1970) {
   t.second = int(rest % 60);
   // Civil date from a day count, with years starting in March so that the
   // leap day is the last day of its year.
-  int64_t z = int64_t(days) + 719468;
-  int64_t era = z / 146097;
-  int64_t dayOfEra = z - era * 146097;
-  int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  int64_t monthIndex = (5 * dayOfYear + 2) / 153;  // 0 = March
+  // Every figure is positive and below 2^20, so 32 bits do (and need no
+  // 64-bit division helper).
+  uint32_t z = days + 719468;
+  uint32_t era = z / 146097;
+  uint32_t dayOfEra = z - era * 146097;
+  uint32_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  uint32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  uint32_t monthIndex = (5 * dayOfYear + 2) / 153;  // 0 = March
   t.day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
   t.month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
   t.year = int(yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0));

@@ -25,6 +25,11 @@ char* TryJoinTexts(std::initializer_list<const char*> pieces) {
   return joined;
 }
 
+size_t BoundedLength(const char* text, size_t limit) {
+  const void* end = std::memchr(text, 0, limit);
+  return end ? static_cast<size_t>(static_cast<const char*>(end) - text) : limit;
+}
+
 char* AppendBounded(char* buffer, const char* text, size_t limit) {
   if (limit == 0) return buffer;
   size_t length = std::strlen(buffer);

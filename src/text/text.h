@@ -16,6 +16,10 @@ char* TryJoinTexts(std::initializer_list<const char*> pieces);
 // included). Returns buffer.
 char* AppendBounded(char* buffer, const char* text, size_t limit);
 
+// The length of text, at most limit: strnlen, which the C runtime of the
+// older Windows releases lacks (a static copy would bring unwind tables).
+size_t BoundedLength(const char* text, size_t limit);
+
 void* AllocZeroed(size_t bytes);  // null for 0 bytes or when the heap refuses
 
 // Frees *place and sets it to null.

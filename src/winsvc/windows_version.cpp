@@ -6,30 +6,33 @@ namespace inst {
 
 namespace {
 
-constexpr uint32_t kAnyMajor = 0xFFFFFFFFu;  // the row does not test the major version
-constexpr uint32_t kNoSpan = 0xFFFFFFFEu;    // an unused second version span
-constexpr int32_t kAnyProcessor = -1;
-constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
-constexpr uint32_t kWin11FirstBuild = 22000;
+// The table is kept in bytes (it is in every installer): versions, build
+// limits and the processor fit, with these marks for what is not tested.
+constexpr uint8_t kAnyMajor = 0xFF;  // the row does not test the major version
+constexpr uint8_t kNoSpan = 0xFE;    // an unused second version span
+constexpr uint8_t kAnyMinor = 0xFF;  // as a span's last minor version: no upper limit
+constexpr int8_t kAnyProcessor = -1;
+constexpr uint16_t kNoLimit = 0xFFFF;  // as the last build: no upper limit
+constexpr uint16_t kWin11FirstBuild = 22000;
 
 // One version alternative: a major version (or kAnyMajor) with a range of
 // minor versions, both ends included.
 struct VersionSpan {
-  uint32_t major;
-  uint32_t minorFirst;
-  uint32_t minorLast;
+  uint8_t major;
+  uint8_t minorFirst;
+  uint8_t minorLast;  // kAnyMinor: no limit
 };
 
 // One release: it holds when every tested field matches. A row matches a
 // version when either of its spans does.
 struct ReleaseRow {
   WindowsRelease release;
-  uint32_t platformId;
+  uint8_t platformId;
   VersionSpan spans[2];
-  int32_t processor;  // kAnyProcessor, or the architecture that must match
+  int8_t processor;   // kAnyProcessor, or the architecture that must match
   bool needsVersion;  // the version record size must be non-zero
-  uint32_t buildFirst;
-  uint32_t buildLast;
+  uint16_t buildFirst;
+  uint16_t buildLast;  // kNoLimit: none
   const char* displayName;  // null for the wide groups
   WindowsFolderIds folders;
 };
@@ -43,9 +46,9 @@ constexpr ReleaseRow kReleaseRows[kReleaseRowCount] = {
      "Windows 95", {"Win95", nullptr}},
     {WindowsRelease::Win98, kPlatformWin9x, {{kAnyMajor, 1, 89}, kNone}, kAnyProcessor, false, 0, kNoLimit,
      "Windows 98", {"Win98", nullptr}},
-    {WindowsRelease::WinME, kPlatformWin9x, {{kAnyMajor, 90, kNoLimit}, kNone}, kAnyProcessor, false, 0,
+    {WindowsRelease::WinME, kPlatformWin9x, {{kAnyMajor, 90, kAnyMinor}, kNone}, kAnyProcessor, false, 0,
      kNoLimit, "Windows ME", {"WinME", nullptr}},
-    {WindowsRelease::WinNT4, kPlatformNt, {{4, 0, kNoLimit}, kNone}, kAnyProcessor, false, 0, kNoLimit,
+    {WindowsRelease::WinNT4, kPlatformNt, {{4, 0, kAnyMinor}, kNone}, kAnyProcessor, false, 0, kNoLimit,
      "Windows NT", {"WinNT", nullptr}},
     {WindowsRelease::Win2000, kPlatformNt, {{5, 0, 0}, kNone}, kAnyProcessor, false, 0, kNoLimit,
      "Windows 2000", {"Win2K", nullptr}},
@@ -93,7 +96,7 @@ static_assert(static_cast<int>(WindowsRelease::Win8To11x64) + 1 == kReleaseRowCo
 bool SpanMatches(const VersionSpan& span, const WindowsFacts& facts) {
   if (span.major == kNoSpan) return false;
   if (span.major != kAnyMajor && span.major != facts.majorVersion) return false;
-  return facts.minorVersion >= span.minorFirst && facts.minorVersion <= span.minorLast;
+  return facts.minorVersion >= span.minorFirst && (span.minorLast == kAnyMinor || facts.minorVersion <= span.minorLast);
 }
 
 bool RowMatches(const ReleaseRow& row, const WindowsFacts& facts) {
@@ -101,7 +104,7 @@ bool RowMatches(const ReleaseRow& row, const WindowsFacts& facts) {
   if (!SpanMatches(row.spans[0], facts) && !SpanMatches(row.spans[1], facts)) return false;
   if (row.processor != kAnyProcessor && row.processor != facts.processorArchitecture) return false;
   if (row.needsVersion && facts.versionRecordSize == 0) return false;
-  return facts.buildNumber >= row.buildFirst && facts.buildNumber <= row.buildLast;
+  return facts.buildNumber >= row.buildFirst && (row.buildLast == kNoLimit || facts.buildNumber <= row.buildLast);
 }
 
 // The exclusive row that holds, or null.

@@ -27,7 +27,7 @@ enum : uint16_t { kProcessorX86 = 0, kProcessorX64 = 9, kProcessorArm64 = 12 };
 // Every release the installer tells apart, in the table's order. The first
 // kReleaseCount are mutually exclusive and each has a display name and driver
 // folder identifiers; the two wide groups after them overlap the others.
-enum class WindowsRelease {
+enum class WindowsRelease : uint8_t {
   Win95,
   Win98,
   WinME,

@@ -18,7 +18,7 @@ held_tid() { printf '%s\n' "$1" | sed -n 's/^SUSPENDED tid=\([0-9]*\).*/\1/p'; }
 # From the last folder page in hand: Next, and the progress page held (its
 # thread stopped) once the extraction has replaced an earlier file and purged
 # another: the installer is let go in short steps until doc\kesto.css (the
-# 7th of 64 entries, whose purge takes old\kesto.css) is in place.
+# 7th of 64 entries) is in place and its purge has taken old\kesto.css.
 # HELD_TID: the stopped thread.
 hold_mid_extraction() { # SDK_HOST_DIR
   local host=$1 out _
@@ -28,7 +28,7 @@ hold_mid_extraction() { # SDK_HOST_DIR
   [ -n "$HELD_TID" ] || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "no progress page was caught"; return 1; }
   page_take_dump "$out"
   for _ in $(seq 1 400); do
-    [ -e "$host/doc/kesto.css" ] && return 0
+    [ -e "$host/doc/kesto.css" ] && [ -e "$host/old/kesto.css.~sv" ] && return 0
     out=$(e2e_robot resume --tid "$HELD_TID" --then page --hwnd "$PAGE_HWND" --suspend 1 --timeout 5000)
     HELD_TID=$(held_tid "$out")
     [ -n "$HELD_TID" ] || { printf '%s\n' "$out" | sed 's/^/robot: /' >&2; e2e_fail "the progress page went away"; return 1; }

@@ -174,6 +174,24 @@ TEST_F(RecordFile, AFirstRunThatFailsLeavesNoRecordNorFolder) {
   EXPECT_FALSE(fs::exists(drive.path() / "Kesto"));
 }
 
+TEST_F(RecordFile, WithoutFolder0NothingIsRecordedNorRegistered) {
+  inst::g_install.ComponentSelected[0] = 0;
+  ASSERT_EQ(Install({{"a.txt", Text("alpha")}, {"new.dll", Text("new"), inst::kMethodStored, 1}}), "");
+  inst::RegisterInstallation();
+  EXPECT_FALSE(fs::exists(drive.path() / "Kesto"));
+  EXPECT_TRUE(fs::exists(drive.path() / "Windows/system32/new.dll"));
+  EXPECT_TRUE(fake.registry[FakePlatform::KeyName(kHklm, kSharedDlls)].empty());
+  EXPECT_FALSE(fake.HasKey(kHklm, kUninstall));
+}
+
+TEST_F(RecordFile, WithoutItsUninstallerTheRunIsNotRegistered) {
+  inst::SetUninstallerSource(nullptr, 0);
+  ASSERT_EQ(Install({{"a.txt", Text("alpha")}}), "");
+  inst::RegisterInstallation();
+  EXPECT_FALSE(fs::exists(drive.path() / "Kesto/sdk/uninstall.exe"));
+  EXPECT_FALSE(fake.HasKey(kHklm, kUninstall));
+}
+
 TEST_F(RecordFile, AReinstallKeepsOneRecordWithTheNewestLineOfEachItem) {
   ASSERT_EQ(Install({{"a.txt", Text("alpha")}, {"old\\b.txt", Text("beta")}}), "");
   ASSERT_EQ(Install({{"a.txt", Text("alpha, second edition")}, {"c.txt", Text("gamma")}}), "");
