@@ -15,6 +15,7 @@ const char kCommandLineHelp[] =
     "/COMPONENTS=n,m  install only the components of these folders\n"
     "/LOG[=file]  write a log (unattended always; default in %TEMP%)\n"
     "/NORESTART  never restart Windows\n"
+    "/UNINSTALL  remove the installation (uninstall.exe /UNINSTALL)\n"
     "/?  this text";
 
 namespace {
@@ -29,6 +30,7 @@ enum SwitchId : int {
   kLog,
   kDir,
   kComponents,
+  kUninstall,
 };
 
 enum ValueRule : uint8_t { kNoValue, kMayHaveValue, kNeedsValue };
@@ -49,6 +51,7 @@ constexpr SwitchName kSwitches[] = {
     {"LOG", kLog, kMayHaveValue},
     {"DIR", kDir, kNeedsValue},  // followed by an optional folder number
     {"COMPONENTS", kComponents, kNeedsValue},
+    {"UNINSTALL", kUninstall, kNoValue},
 };
 
 struct Switch {
@@ -202,10 +205,16 @@ void TakeSwitch(const Switch& s, const char* argument, const ProductDescription&
       line->componentsGiven = true;
       break;
     }
+    case kUninstall:
+      line->uninstall = true;
+      break;
     case kNotASwitch:
       break;
   }
 }
+
+// The switches that say how to install; an uninstall refuses each.
+bool InstallsOnly(SwitchId id) { return id == kAccept || id == kDir || id == kComponents; }
 
 }  // namespace
 
@@ -214,9 +223,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const ProductDes
   uint32_t seen = 0;
   uint32_t foldersSeen = 0;
   int folderValue = 0;  // the index of the last product option's folder argument
+  const char* installSwitch = nullptr;  // the first switch that only an installation takes
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i] ? argv[i] : "";
     if (IsProductOption(product, argument)) {
+      if (!installSwitch) installSwitch = argument;
       // As ever: the next argument is its folder, whatever it says; but one
       // of our switches there is a forgotten folder, not a folder's name.
       if (i + 1 < argc) {
@@ -231,7 +242,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const ProductDes
       Fault(&line, CommandFault::kUnknown, argument);
       continue;
     }
+    if (InstallsOnly(s.id) && !installSwitch) installSwitch = argument;
     TakeSwitch(s, argument, product, &line, &seen, &foldersSeen);
+  }
+  if (line.uninstall) {
+    if (installSwitch) Fault(&line, CommandFault::kRepeated, installSwitch);
+    return line;
   }
   if (line.mode != kRunInteractive && !line.acceptLicence && HasLicencePage(product)) {
     Fault(&line, CommandFault::kNoAcceptance, nullptr);

@@ -14,6 +14,9 @@
 //   /NORESTART       Windows is never restarted (the installer restarts
 //                    nothing; the exit code asks for it)
 //   /? or /HELP      the switches
+//   /UNINSTALL       removes the installation beside the program instead of
+//                    installing (with /SILENT, /VERYSILENT, /LOG, /NORESTART
+//                    alone: a switch that installs is refused beside it)
 //
 // The product's own folder options ("-KESTOSDK folder") stay as they were:
 // the exact word, its folder in the next argument. Anything else is refused,
@@ -39,12 +42,13 @@ enum class CommandFault : int32_t {
   kMalformed,    // a value missing, empty, too long or of the wrong form
   kRepeated,     // given twice, or beside a switch it contradicts
   kNoFolder,     // a folder or component number the product does not have
-  kNoAcceptance  // unattended with a licence page, without /ACCEPTLICENSE
+  kNoAcceptance   // unattended with a licence page, without /ACCEPTLICENSE
 };
 
 struct CommandLine {
   int32_t mode;  // a RunMode
   bool help;
+  bool uninstall;
   bool acceptLicence;
   bool noRestart;
   bool log;

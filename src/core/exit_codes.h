@@ -6,6 +6,10 @@
 // A run that had begun writing files gets the codes that say the same of a
 // package installation (15608, 15609), so that a script can tell the two
 // apart while a tool still sees a cancellation or a failure.
+// An uninstall (/UNINSTALL) ends with the same codes: 0 removed (files changed
+// since the installation kept), 1602 the question answered No, 1603 nothing
+// removed (no record), 15609 part could not be removed (the record stays for
+// another run), 1639 a refused command line.
 // The README's table lists them; every end of the process takes its code here.
 #pragma once
 

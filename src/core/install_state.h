@@ -64,6 +64,8 @@ struct InstallState {
   // A RunMode (core/command_line.h): unattended runs also set ExpressMode
   // and send every message box to the log.
   int32_t RunMode;
+  // 1 in a run with /UNINSTALL: the stub removes an installation instead.
+  int32_t Uninstalling;
 };
 
 extern InstallState g_install;

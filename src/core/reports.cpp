@@ -40,7 +40,8 @@ void RunEndCleanup() {
   RunEndCleanup();
   static const char* const kEndings[] = {"installed", "cancelled", "failed", "refused"};
   const int code = ExitCodeFor(ending);
-  LogLine("end: %s, exit code %d", kEndings[static_cast<int>(ending)], code);
+  const bool removed = g_install.Uninstalling && ending == Ending::kCompleted;
+  LogLine("end: %s, exit code %d", removed ? "removed" : kEndings[static_cast<int>(ending)], code);
   CloseLog();
   EndProcess(code);
 }
@@ -96,6 +97,8 @@ void OutOfMemory() { ShowAndEnd("No memory!\n\nInstallation terminated.", Ending
 void QuietExit() { End(Ending::kCompleted); }
 
 void CancelExit() { End(Ending::kCancelled); }
+
+void FailExit(const char* text) { ShowAndEnd(text, Ending::kFailed); }
 
 void RefuseExit(const char* text) {
   Sys().ShowMessageBox(g_install.MainWindow, text, ProductCaption(), kMbOk | kMbSystemModal);

@@ -30,6 +30,8 @@ void SetEndCleanup(void (*cleanup)());
 [[noreturn]] void QuietExit();
 // Ends the run the user chose to terminate, without a further message.
 [[noreturn]] void CancelExit();
+// Shows text as a failure's report, as it is (an uninstall's), and ends.
+[[noreturn]] void FailExit(const char* text);
 // Shows text (the help, or why the command line was refused) and ends
 // before anything began.
 [[noreturn]] void RefuseExit(const char* text);

@@ -17,6 +17,14 @@ bool EqualIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
+const char* LastPart(const char* path) {
+  const char* last = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (IsSeparator(*p)) last = p + 1;
+  }
+  return last;
+}
+
 bool JoinPath(const char* folder, const char* name, char (&out)[kPathBufferSize]) {
   const size_t folderLength = std::strlen(folder);
   const bool addSeparator = folderLength > 0 && !IsSeparator(folder[folderLength - 1]);

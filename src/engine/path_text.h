@@ -14,6 +14,8 @@ constexpr size_t kMaxPathLength = kPathBufferSize - 1;  // 259 characters
 bool IsSeparator(char c);
 char UpperAscii(char c);
 bool EqualIgnoringCase(const char* a, const char* b);
+// The part after the last separator (the whole path when it has none).
+const char* LastPart(const char* path);
 
 // folder + a separator (unless folder is empty or ends in one) + name into
 // out; false, with out unchanged, when the result would pass kMaxPathLength.

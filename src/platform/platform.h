@@ -31,6 +31,7 @@ enum : unsigned {
   kMbYesNo = 0x4,
   kMbIconQuestion = 0x20,
   kMbIconExclamation = 0x30,
+  kMbIconInformation = 0x40,
   kMbSystemModal = 0x1000,
 };
 enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
@@ -283,6 +284,9 @@ struct Platform {
   // --- the log's time stamps: the time now in UTC, as the system breaks it
   // down. Null where a backend has no clock; the log then stamps zeros.
   void (*QueryUtcTime)(WallTime* time);
+  // --- the uninstall: deletes one value of an open key; false when it is
+  // missing or cannot be deleted. Null where a backend has no registry.
+  bool (*RegistryDeleteValue)(PlatformKey* key, const char* name);
 };
 
 enum : uint32_t { kRegistryText = 1, kRegistryDword = 4 };

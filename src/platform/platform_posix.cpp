@@ -350,6 +350,7 @@ const Platform kPosixPlatform = {
     .MoveAside = MoveAside,
     .FlushFile = FlushFile,
     .QueryUtcTime = QueryUtcTime,
+    .RegistryDeleteValue = nullptr,
 };
 
 }  // namespace

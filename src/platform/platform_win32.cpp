@@ -363,6 +363,7 @@ const Platform kWin32Platform = {
     .MoveAside = MoveAside,
     .FlushFile = nullptr,  // WriteFile hands every byte to the system
     .QueryUtcTime = QueryUtcTime,
+    .RegistryDeleteValue = nullptr,
 };
 
 }  // namespace

@@ -47,4 +47,8 @@ bool Win32RegistryDeleteKey(uint32_t root, const char* subkey) {
   return RegDeleteKeyA(AsRoot(root), subkey) == ERROR_SUCCESS;
 }
 
+bool Win32RegistryDeleteValue(PlatformKey* key, const char* name) {
+  return RegDeleteValueA(AsKey(key), name) == ERROR_SUCCESS;
+}
+
 }  // namespace inst

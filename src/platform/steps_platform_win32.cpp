@@ -23,6 +23,7 @@ const Platform* Win32PlatformWithSteps() {
     g_withSteps.RegistryEnumSubkey = Win32RegistryEnumSubkey;
     g_withSteps.RegistrySetValue = Win32RegistrySetValue;
     g_withSteps.RegistryDeleteKey = Win32RegistryDeleteKey;
+    g_withSteps.RegistryDeleteValue = Win32RegistryDeleteValue;
     g_withSteps.OpenProcessOutput = Win32OpenProcessOutput;
     g_withSteps.StartProcess = Win32StartProcess;
     g_withSteps.WaitProcess = Win32WaitProcess;

@@ -27,6 +27,7 @@ bool Win32RegistryQueryValue(PlatformKey* key, const char* name, void* data, uin
 bool Win32RegistryEnumSubkey(PlatformKey* key, uint32_t index, char* name, uint32_t capacity);
 bool Win32RegistrySetValue(PlatformKey* key, const char* name, uint32_t type, const void* data, uint32_t size);
 bool Win32RegistryDeleteKey(uint32_t root, const char* subkey);
+bool Win32RegistryDeleteValue(PlatformKey* key, const char* name);
 
 // Win32 processes (platform/process_win32.cpp).
 PlatformFile* Win32OpenProcessOutput(const char* path);

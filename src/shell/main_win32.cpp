@@ -18,6 +18,7 @@
 #include "shell/dll_search.h"
 #include "shell/main_window.h"
 #include "shell/product_start.h"
+#include "shell/uninstall.h"
 #include "shell/unattended.h"
 #include "core/command_line.h"
 #include "core/reports.h"
@@ -131,11 +132,19 @@ struct Arguments {
 int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   RestrictDllSearchToSystemFolder();
   SetPlatform(StubPlatform());
+  if (RunSelfRemoval(arguments.count, arguments.values)) return 0;
   char tempFolder[kPathBufferSize] = "";
   const DWORD tempLength = GetTempPathA(kPathBufferSize, tempFolder);
   if (tempLength == 0 || tempLength >= kPathBufferSize) tempFolder[0] = '\0';
   BeginRun(arguments.count, arguments.values, tempFolder);
   SetJournalMarkerFolder(tempFolder);
+  static char programPath[kPathBufferSize];
+  GetModuleFileNameA(nullptr, programPath, kPathBufferSize);
+  programPath[kPathBufferSize - 1] = '\0';
+  // An uninstaller carries no distribution: nothing below is looked for.
+  if (ParseCommandLine(arguments.count, arguments.values, Product()).uninstall) {
+    RunUninstall(arguments.count, arguments.values, programPath, tempFolder);
+  }
   if (g_install.RunMode == kRunNoWindow) showCommand = SW_HIDE;
 
   ReadWorkArea();
@@ -152,9 +161,6 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
     return code;
   }
 
-  static char programPath[kPathBufferSize];
-  GetModuleFileNameA(nullptr, programPath, kPathBufferSize);
-  programPath[kPathBufferSize - 1] = '\0';
   g_install.ProgramFile = Sys().OpenRead(programPath);
   if (!g_install.ProgramFile) FatalError("Can't find attachments (err=1).");
   if (!IsAbsoluteProgramPath(programPath)) FatalError("Can't find attachments (err=2).");

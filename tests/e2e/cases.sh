@@ -242,6 +242,8 @@ case_given_installer() {
 . "$here/release_cases.sh"
 # shellcheck source=tests/e2e/packager_cases.sh
 . "$here/packager_cases.sh"
+# shellcheck source=tests/e2e/uninstall_cases.sh
+. "$here/uninstall_cases.sh"
 
 status=0
 for name in "${cases[@]}"; do

@@ -295,6 +295,11 @@ bool RegistryDeleteKey(uint32_t root, const char* subkey) {
   return true;
 }
 
+bool RegistryDeleteValue(inst::PlatformKey* key, const char* name) {
+  auto& values = FakePlatform::Current().registry[reinterpret_cast<FakeKey*>(key)->name];
+  return values.erase(Upper(name ? name : "")) == 1;
+}
+
 // --- processes
 struct FakeProcess {
   uint32_t exitCode;
@@ -420,6 +425,7 @@ FakePlatform::FakePlatform() : table(*inst::PosixPlatform()), previous_(&inst::S
   table.RegistryEnumSubkey = RegistryEnumSubkey;
   table.RegistrySetValue = RegistrySetValue;
   table.RegistryDeleteKey = RegistryDeleteKey;
+  table.RegistryDeleteValue = RegistryDeleteValue;
 
   table.OpenProcessOutput = OpenProcessOutput;
   table.StartProcess = StartProcess;

@@ -51,6 +51,16 @@ TEST(CommandLine, ReadsEverySwitchInAnyCaseAndEitherPrefix) {
 
   EXPECT_TRUE(Parse({"/?"}).help);
   EXPECT_TRUE(Parse({"-help"}).help);
+  EXPECT_FALSE(Parse({"/?"}).uninstall);
+
+  // An uninstall takes the switches of a quiet run, and no licence.
+  const inst::CommandLine removal = Parse({"/Uninstall", "/VERYSILENT", "/LOG=C:\\u.log", "-norestart"});
+  EXPECT_EQ(removal.fault, CommandFault::kNone);
+  EXPECT_TRUE(removal.uninstall);
+  EXPECT_EQ(removal.mode, inst::kRunNoWindow);
+  EXPECT_STREQ(removal.logPath, "C:\\u.log");
+  EXPECT_TRUE(removal.noRestart);
+  EXPECT_EQ(Parse({"-UNINSTALL", "/SILENT"}).fault, CommandFault::kNone);
 }
 
 TEST(CommandLine, RefusesWhatItCannotReadWithTheArgumentAtFault) {
@@ -84,6 +94,13 @@ TEST(CommandLine, RefusesWhatItCannotReadWithTheArgumentAtFault) {
       // The product's option still takes the next argument, but not one of ours.
       {{"-KESTOSDK", "/VERYSILENT"}, CommandFault::kMalformed, "-KESTOSDK"},
       {{"-kestosdk", "D:\\a"}, CommandFault::kUnknown, "-kestosdk"},
+      // An uninstall refuses every switch that says how to install, in either order.
+      {{"/UNINSTALL", "/DIR=C:\\x"}, CommandFault::kRepeated, "/DIR=C:\\x"},
+      {{"/AcceptLicense", "/VERYSILENT", "/uninstall"}, CommandFault::kRepeated, "/AcceptLicense"},
+      {{"/UNINSTALL", "/COMPONENTS=0"}, CommandFault::kRepeated, "/COMPONENTS=0"},
+      {{"-KESTOSDK", "D:\\a", "/UNINSTALL"}, CommandFault::kRepeated, "-KESTOSDK"},
+      {{"/UNINSTALL", "/UNINSTALL"}, CommandFault::kRepeated, "/UNINSTALL"},
+      {{"/UNINSTALL=C:\\x"}, CommandFault::kMalformed, "/UNINSTALL=C:\\x"},
   };
   for (const Case& c : cases) {
     const inst::CommandLine line = Parse(c.arguments);

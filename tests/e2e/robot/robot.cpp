@@ -551,7 +551,7 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
 int Usage() {
   std::printf(
       "ERROR usage: robot list | wait | wait-gone | dump | page | message | click | close |"
-      " close-box | key | set-text | select | shortcut | shortcuts | facts"
+      " close-box | key | set-text | select | shortcut | shortcuts | facts | run"
       " [--caption TEXT] [--class NAME] [--timeout MS] [--has-button TEXT] [--has-id N]"
       " [--template NAME] [--not-hwnd 0xH] [--button TEXT | --id N] [--text TEXT]"
       " [--index I | --prefix TEXT] [--key NAME] [--file PATH] [--folder PATH] [--ansi]\n");
@@ -1027,6 +1027,29 @@ void PrintFolderFact(const char* name, int csidl) {
 
 // What the installer will find in this prefix, for the scripts that turn
 // Windows paths into host paths and decide which pages must show.
+// A command line started as Windows starts a registered one (CreateProcess
+// with the line alone, nothing added); waits for its end and answers with its
+// exit code, which is also the robot's.
+int CommandRun(const Query& query) {
+  if (!query.newText) return Usage();
+  static wchar_t line[32768];
+  lstrcpynW(line, query.newText, 32768);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    std::printf("ERROR could not start: error %lu\n", GetLastError());
+    return 2;
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  std::printf("RAN exit=%lu\n", code);
+  return static_cast<int>(code);
+}
+
 int CommandFacts() {
   BOOL admin = FALSE;
   SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
@@ -1155,6 +1178,7 @@ int RunCommand(wchar_t** argv, int first, int last) {
   if (std::wcscmp(command, L"shortcuts") == 0) return CommandShortcuts(query);
   if (std::wcscmp(command, L"facts") == 0) return CommandFacts();
   if (std::wcscmp(command, L"resume") == 0) return CommandResume(query);
+  if (std::wcscmp(command, L"run") == 0) return CommandRun(query);
   return Usage();
 }
 
