@@ -84,6 +84,13 @@ void RemoveJournalMarker(const char* journalPath) {
   if (ReadMarker(marker, named) && EqualIgnoringCase(named, journalPath)) Sys().RemoveFile(marker);
 }
 
+bool IsJournalVouchedFor(const char* journalPath) {
+  if (g_markerFolder[0] == '\0') return true;
+  char marker[kPathBufferSize];
+  char named[kPathBufferSize];
+  return MarkerPath(journalPath, marker) && ReadMarker(marker, named) && EqualIgnoringCase(named, journalPath);
+}
+
 void VisitJournalMarkers(bool (*visit)(const char* journalPath)) {
   char pattern[kPathBufferSize];
   if (g_markerFolder[0] == '\0' || !JoinPath(g_markerFolder, "~setup-*.~jm", pattern)) return;

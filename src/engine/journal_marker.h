@@ -27,6 +27,12 @@ bool PlaceJournalMarker(const char* journalPath);
 // Removes the marker for journalPath if it names that journal.
 void RemoveJournalMarker(const char* journalPath);
 
+// True when the journal file at journalPath is to be acted on: no folder is
+// set (the tools keep no markers), or a marker names that journal. A journal
+// lies in a destination folder that others may be able to write to; only the
+// user's own temporary folder vouches that one of the user's runs made it.
+bool IsJournalVouchedFor(const char* journalPath);
+
 // Calls visit with the journal path of every marker that names a plain full
 // path (engine/path_text.h) ending in the journal's name under the marker's
 // own name; visit answers whether the marker is to go. A marker file that

@@ -585,7 +585,13 @@ void BeginJournal() {
       seen = g_install.ComponentSelected[j] != 0 && std::strcmp(g_install.DestFolders[j], folder) == 0;
     }
     char path[kPathBufferSize];
-    if (!seen && JoinPath(folder, kJournalName, path)) RecoverAndLog(path, false);
+    if (!seen && JoinPath(folder, kJournalName, path)) {
+      if (IsJournalVouchedFor(path)) {
+        RecoverAndLog(path, false);
+      } else if (Sys().QueryAttributes(path) != -1) {
+        LogLine("journal no run of this user is known to have made, left alone: %s", path);
+      }
+    }
     if (journalFolder == nullptr) journalFolder = folder;
   }
   RecoverMarked();

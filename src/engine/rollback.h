@@ -19,7 +19,9 @@
 // The journal is also a file, "~setup.~jn" in the first selected destination
 // folder, written record by record, so that a killed process leaves it
 // behind: the next extraction finds it, in its own folders or through the
-// marker that names it (journal_marker.h) whatever folders it selects, and
+// marker that names it (journal_marker.h) whatever folders it selects (where
+// markers are kept, one in its own folders only when a marker names it: a
+// file planted there by someone else is left alone), and
 // undoes the killed run's changes (or, when that run had finished, deletes
 // its saved copies) before it changes anything itself. A journal file its
 // run still holds open is left to that run; one whose folder cannot be

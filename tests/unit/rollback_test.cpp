@@ -412,3 +412,37 @@ TEST_F(Rollback, AMarkerLeadsOnlyToASoundJournal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A journal in the run's own folder that no marker of the user's names was
+// not made by one of the user's runs (another user may write to the folder):
+// it is left alone, and nothing it names is touched; with its marker it is
+// settled.
+TEST_F(Rollback, AnUnmarkedJournalInTheRunsFolderIsLeftAlone) {
+  const std::string magic("KESTO-SETUP-JOURNAL-1", sizeof "KESTO-SETUP-JOURNAL-1");
+  const std::string victim = dest / "victim.txt";  // outside the run's folders
+  const std::string journal = dest / "sdk" + "\\~setup.~jn";  // as the run joins it
+  const std::string planted = magic + "W" + victim + std::string(2, '\0');
+  for (bool marked : {false, true}) {
+    SCOPED_TRACE(marked ? "marked" : "unmarked");
+    MakeBefore();
+    dest.Write("victim.txt", "the user's");
+    dest.Write("sdk/~setup.~jn", planted);
+    if (marked) {
+      ASSERT_TRUE(inst::PlaceJournalMarker(journal.c_str()));
+    }
+    ASSERT_TRUE(inst::OpenLog((source / "setup.log").c_str()));
+    EXPECT_EQ(Run(fixture::Build({}), kNextRun), "");
+    inst::CloseLog();
+    EXPECT_EQ(fs::exists(victim), !marked);
+    EXPECT_EQ(fs::exists(dest / "sdk/~setup.~jn"), !marked);
+    EXPECT_TRUE(fs::is_empty(markers.path()));
+    const Bytes log = source.Read("setup.log");
+    const std::string said = marked ? "journal of an interrupted run settled: " : "left alone: ";
+    EXPECT_NE(std::string(log.begin(), log.end()).find(said + journal), std::string::npos)
+        << std::string(log.begin(), log.end());
+  }
+}
+
+}  // namespace
