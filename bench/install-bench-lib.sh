@@ -163,10 +163,12 @@ bench_install_ours() { # INSTALLER
   BENCH_FIRST_PAGE_S=$(awk -v a="$started" -v b="$first_page" 'BEGIN { printf "%.2f", b - a }')
   # A file's change time is the moment the installer last touched it (its
   # times are set and it is moved into place at the very end), on the clock
-  # of EPOCHREALTIME. install.ini, the installation's record, comes after
+  # of EPOCHREALTIME. install.ini and install.rec, the installation's records,
+  # and uninstall.exe come after
   # every step.
   local changed
-  changed=$(find "$BENCH_FOLDER" -mindepth 1 ! -path "$BENCH_FOLDER/install.ini" -printf '%C@\n' | sort -n)
+  changed=$(find "$BENCH_FOLDER" -mindepth 1 ! -path "$BENCH_FOLDER/install.ini" ! -path "$BENCH_FOLDER/install.rec" \
+    ! -path "$BENCH_FOLDER/uninstall.exe" -printf '%C@\n' | sort -n)
   BENCH_FIRST_FILE_S=$(awk -v a="$extract_from" -v b="$(head -1 <<<"$changed")" 'BEGIN { printf "%.2f", b - a }')
   BENCH_LAST_FILE_S=$(awk -v a="$extract_from" -v b="$(tail -1 <<<"$changed")" 'BEGIN { printf "%.2f", b - a }')
   BENCH_STEPS_S=$(awk -v a="$extract_from" -v b="$extract_to" 'BEGIN { printf "%.2f", b - a }')

@@ -65,6 +65,22 @@
 # Targets, to the last file: time met on sample and one500m, missed on the
 # trees of many files; counting the program group, missed on every tree; peak
 # met on four trees, missed on small20k.
+#
+# Measured 2026-12-16 15:36-15:43 UTC (same machine, load average 6-7 from
+# other work), on main with the payload read ahead, the installation record
+# and the uninstaller; --no-lzma, one run per tree; NSIS empty 0.71 s,
+# 22.4 MiB. The "with pages" last-file column of this run counted install.rec
+# (rewritten after the program group) and is left out:
+#
+# | tree | files, MB | installer MB: ours / zlib | silent s: ours / NSIS zlib | ours/zlib silent | silent peak MiB: ours / zlib | with pages s: steps (start) | with pages peak MiB |
+# |---|---|---|---|---|---|---|---|
+# | small2k | 2000, 4.3 | 2.0 / 1.8 | 1.84 / 1.73 | 1.06 | 32.9 / 22.6 | 12.18 (1.69) | 39.9 |
+# | mixed2k | 2000, 200.1 | 74.7 / 70.3 | 3.91 / 4.35 | 0.90 | 33.0 / 22.8 | 12.50 (1.87) | 40.0 |
+# | small20k | 20000, 42.8 | 18.4 / 17.4 | 14.95 / 25.51 | 0.59 | 37.0 / 23.3 | 43.37 (2.79) | 44.4 |
+#
+# Targets, silent (as NSIS runs): time met on mixed2k and small20k, small2k
+# 6% over (within this machine's noise at that load, not shown met); peak met
+# on every tree. With pages the peak is missed on small20k.
 set -euo pipefail
 bench_root=$(cd "$(dirname "$0")/.." && pwd)
 trees=sample,small2k,mixed2k,one500m,small20k
@@ -195,7 +211,7 @@ ours_install() { # INSTALLER TREE
   sync
   bench_install_ours "$1" || { echo "$(basename "$1"): failed" >&2; return 1; }
   # install.ini: the installer's record of the installation, beside the files.
-  if ! diff -rq -x install.ini "$work/trees/$2" "$BENCH_FOLDER" >&2; then
+  if ! diff -rq -x install.ini -x install.rec -x uninstall.exe "$work/trees/$2" "$BENCH_FOLDER" >&2; then
     echo "$(basename "$1"): the installed tree differs from its source" >&2
     return 1
   fi

@@ -116,8 +116,10 @@ struct Removal {
   }
 
   // One count less for the DLL; whether another program still counts it.
+  // The counts are the machine's whatever the installation's scope: the
+  // installer counts every DLL it puts in the system folder there.
   bool StillSharedAfterRelease(const char* path) {
-    if (!record.machine || !Sys().RegistryOpen || !Sys().RegistryDeleteValue) return false;
+    if (!Sys().RegistryOpen || !Sys().RegistryDeleteValue) return false;
     PlatformKey* key = Sys().RegistryOpen(kRootLocalMachine, kSharedDlls);
     if (!key) return false;
     uint32_t count = 0;

@@ -41,7 +41,7 @@ struct UninstallRecord {
   const char* name;
   const char* caption;
   const char* version;
-  bool machine;  // "P scope machine": the DLLs are counted in the machine's SharedDLLs
+  bool machine;  // "P scope machine": the installation was for all users
 };
 
 // Reads the record at path. False when it cannot be read or is no record

@@ -11,9 +11,11 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2317  # the case functions are called by name
 
-UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KESTO-E2E'
+PLANTED_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KESTO-E2E'
 SHARED_DLLS='HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs'
-UNINSTALL_APP='C:\Program Files\KESTO E2E'
+PLANTED_APP='C:\Program Files\KESTO E2E'
+# What the user writes into settings.txt after installing.
+CHANGED_TEXT=$'colour=green\r\n'
 
 # The prefix's files (drive_c, without the harness's folder and the
 # temporary folder, where a quiet run's log goes) and the registry keys an
@@ -30,27 +32,28 @@ uninstall_snapshot() { # OUT
 plant_uninstall_case() {
   local dll
   dll="$(fact system)\\kestoe2e.dll"
-  python3 "$here/plant_installation.py" "$WINEPREFIX/drive_c" "$UNINSTALL_APP" "$(fact common_programs)\\KESTO E2E" \
+  python3 "$here/plant_installation.py" "$WINEPREFIX/drive_c" "$PLANTED_APP" "$(fact common_programs)\\KESTO E2E" \
     "$dll" "$stub" || { e2e_fail "could not plant the installation"; return 1; }
-  wine reg add "$UNINSTALL_KEY" /v DisplayName /d 'KESTO E2E' /f </dev/null >/dev/null 2>&1 &&
-    wine reg add "$UNINSTALL_KEY" /v UninstallString /d "\"$UNINSTALL_APP\\uninstall.exe\" /UNINSTALL" /f \
+  wine reg add "$PLANTED_KEY" /v DisplayName /d 'KESTO E2E' /f </dev/null >/dev/null 2>&1 &&
+    wine reg add "$PLANTED_KEY" /v UninstallString /d "\"$PLANTED_APP\\uninstall.exe\" /UNINSTALL" /f \
       </dev/null >/dev/null 2>&1 &&
-    wine reg add "$UNINSTALL_KEY" /v QuietUninstallString /d "\"$UNINSTALL_APP\\uninstall.exe\" /UNINSTALL /VERYSILENT" \
+    wine reg add "$PLANTED_KEY" /v QuietUninstallString /d "\"$PLANTED_APP\\uninstall.exe\" /UNINSTALL /VERYSILENT" \
       /f </dev/null >/dev/null 2>&1 &&
     wine reg add "$SHARED_DLLS" /v "$dll" /t REG_DWORD /d 1 /f </dev/null >/dev/null 2>&1 ||
     { e2e_fail "could not write the Uninstall key"; return 1; }
   # The user changes one file after installing: it must stay.
-  printf 'colour=green\r\n' >"$(host_path "$UNINSTALL_APP")/settings.txt"
+  printf '%s' "$CHANGED_TEXT" >"$(host_path "$PLANTED_APP")/settings.txt"
 }
 
-# Starts the Uninstall key's value NAME as Windows starts it; E2E_STUB_PID
-# is the robot that waits for it and ends with its exit code.
-start_registered() { # NAME
+# Starts the value NAME of the Uninstall key KEY (as reg takes it) as
+# Windows starts it; E2E_STUB_PID is the robot that waits for it and ends
+# with its exit code.
+start_registered() { # KEY NAME
   local line
-  line=$(wine reg query "$UNINSTALL_KEY" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *$1 *REG_SZ *//p")
-  [ -n "$line" ] || { e2e_fail "no $1 in $UNINSTALL_KEY"; return 1; }
-  e2e_log "$1: $line"
+  line=$(wine reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_SZ *//p")
+  [ -n "$line" ] || { e2e_fail "no $2 in $1"; return 1; }
+  e2e_log "$2: $line"
   E2E_STUB_LOG="$E2E_ARTIFACTS/$E2E_CASE-run.log"
   (
     [ -n "${E2E_ROBOT_FD:-}" ] && exec {E2E_ROBOT_FD}>&-
@@ -60,14 +63,25 @@ start_registered() { # NAME
   E2E_STUB_EXIT=
 }
 
-# After the uninstall: everything as before, apart from the changed file
-# (and so its folder); uninstall.exe goes a moment after the exit.
-check_uninstalled() { # BEFORE
-  local before=$1 after="$E2E_DIR/after.txt" want="$E2E_DIR/want.txt" _
-  { cat "$before"; printf '%s\n' 'Program Files/KESTO E2E/' 'Program Files/KESTO E2E/settings.txt 14'; } |
-    LC_ALL=C sort >"$want.files"
+# After the uninstall of FOLDER: everything as in the snapshot BEFORE, apart
+# from the file KEPT of the folder, changed to TEXT after installing (and so
+# the folder and those above it); uninstall.exe goes a moment after the exit.
+check_uninstalled() { # BEFORE FOLDER KEPT TEXT
+  local before=$1 folder=$2 kept=$3 text=$4 after="$E2E_DIR/after.txt" want="$E2E_DIR/want.txt" rel dir _
+  rel=${folder:3}
+  rel=${rel//\\//}
+  {
+    cat "$before"
+    dir=$rel
+    while :; do
+      grep -qxF "$dir/" "$before" || printf '%s/\n' "$dir"
+      [ "${dir%/*}" != "$dir" ] || break
+      dir=${dir%/*}
+    done
+    printf '%s/%s %s\n' "$rel" "$kept" "${#text}"
+  } | LC_ALL=C sort >"$want.files"
   for _ in $(seq 1 20); do
-    [ -e "$(host_path "$UNINSTALL_APP")/uninstall.exe" ] || break
+    [ -e "$(host_path "$folder")/uninstall.exe" ] || break
     sleep 0.5
   done
   uninstall_snapshot "$after"
@@ -77,7 +91,7 @@ check_uninstalled() { # BEFORE
     e2e_fail "the prefix differs from before the installation (< wanted, > found)"
     return 1
   fi
-  [ "$(cat "$(host_path "$UNINSTALL_APP")/settings.txt")" = $'colour=green\r' ] ||
+  [ "$(cat "$(host_path "$folder")/$kept"; printf .)" = "$text." ] ||
     { e2e_fail "the changed file was not kept as it was"; return 1; }
   [ -z "$(find "$(host_path "$(fact temp)")" -iname 'uni*.tmp')" ] || { e2e_fail "the uninstaller's copy stayed"; return 1; }
   e2e_log "the prefix is as before the installation, apart from the changed file"
@@ -86,14 +100,14 @@ check_uninstalled() { # BEFORE
 case_uninstall_planted() {
   local before="$E2E_DIR/before.txt" kept="C:\\Program Files\\KESTO E2E\\settings.txt" log temp out
   fact admin >/dev/null || return 1
-  rm -rf "$(host_path "$UNINSTALL_APP")"
+  rm -rf "$(host_path "$PLANTED_APP")"
   # Windows has the key of the shared-DLL counts; Wine makes it on first use.
   wine reg add "$SHARED_DLLS" /f </dev/null >/dev/null 2>&1 || { e2e_fail "could not make $SHARED_DLLS"; return 1; }
   uninstall_snapshot "$before"
 
   # Interactive: one question, one result box naming the kept file.
   plant_uninstall_case || return 1
-  start_registered UninstallString || return 1
+  start_registered "$PLANTED_KEY" UninstallString || return 1
   export ROBOT_CAPTION='KESTO E2E Setup'
   e2e_robot_unserve && e2e_robot_serve || return 1
   e2e_expect_message 'Do you want to remove KESTO E2E from this computer?\n\nFiles changed since the installation are kept.' \
@@ -105,21 +119,52 @@ case_uninstall_planted() {
   e2e_screenshot uninstall-result || return 1
   e2e_click_ok || return 1
   expect_exit installed 60 || return 1
-  check_uninstalled "$before" || return 1
-  rm -rf "$(host_path "$UNINSTALL_APP")"
+  check_uninstalled "$before" "$PLANTED_APP" settings.txt "$CHANGED_TEXT" || return 1
+  rm -rf "$(host_path "$PLANTED_APP")"
 
   # Quiet: no window, the log in the temporary folder names the kept file.
   temp=$(host_path "$(fact temp)")
   rm -f "$temp"/setup-*.log
   plant_uninstall_case || return 1
-  start_registered QuietUninstallString || return 1
+  start_registered "$PLANTED_KEY" QuietUninstallString || return 1
   expect_no_window_until_exit installed || return 1
   log=$(ls "$temp"/setup-*.log 2>/dev/null)
   [ "$(printf '%s\n' "$log" | grep -c .)" = 1 ] || { e2e_fail "not one setup-*.log in $temp: $log"; return 1; }
-  check_log "$log" "start: \"$UNINSTALL_APP\\uninstall.exe\" /UNINSTALL /VERYSILENT" 'end: removed, exit code 0' \
-    "kept $kept: changed since the installation" "removed $UNINSTALL_APP\\readme.txt" \
+  check_log "$log" "start: \"$PLANTED_APP\\uninstall.exe\" /UNINSTALL /VERYSILENT" 'end: removed, exit code 0' \
+    "kept $kept: changed since the installation" "removed $PLANTED_APP\\readme.txt" \
     "shared DLL $(fact system)\\kestoe2e.dll: no longer counted" \
-    "removed registry key ${UNINSTALL_KEY/HKLM\\/HKLM }" || return 1
-  check_uninstalled "$before" || return 1
-  rm -rf "$(host_path "$UNINSTALL_APP")"
+    "removed registry key ${PLANTED_KEY/HKLM\\/HKLM }" || return 1
+  check_uninstalled "$before" "$PLANTED_APP" settings.txt "$CHANGED_TEXT" || return 1
+  rm -rf "$(host_path "$PLANTED_APP")"
+}
+
+# The sample installed silently by its own installer into a folder of the
+# script's choice, one of its files changed, then removed quietly through the
+# QuietUninstallString its installer stored: the prefix as before, apart
+# from the changed file and the installer's log.
+case_uninstall_installed() {
+  local before="$E2E_DIR/before.txt" sdk='C:\Other SDK' log='C:\e2e\installed.log' temp found
+  sample_reset && rm -f "$(host_path "$log")" || return 1
+  # An earlier case's installation may have left its key and DLL count.
+  wine reg delete "HKLM\\$UNINSTALL_KEY" /f </dev/null >/dev/null 2>&1
+  wine reg delete "$SHARED_DLLS" /v "$(default_dll_folder)\\kestownt.dll" /f </dev/null >/dev/null 2>&1
+  wine reg add "$SHARED_DLLS" /f </dev/null >/dev/null 2>&1 || { e2e_fail "could not make $SHARED_DLLS"; return 1; }
+  uninstall_snapshot "$before"
+  sample_start /VERYSILENT /ACCEPTLICENSE "/DIR=$sdk" "/LOG=$log" || return 1
+  expect_no_window_until_exit installed || return 1
+  check_uninstall_key "$sdk" "$E2E_SAMPLE/sdk" || return 1
+  printf '%s' "$CHANGED_TEXT" >"$(host_path "$sdk")/KESTORLS.TXT"
+
+  temp=$(host_path "$(fact temp)")
+  rm -f "$temp"/setup-*.log
+  start_registered "HKLM\\$UNINSTALL_KEY" QuietUninstallString || return 1
+  expect_no_window_until_exit installed || return 1
+  found=$(ls "$temp"/setup-*.log 2>/dev/null)
+  [ "$(printf '%s\n' "$found" | grep -c .)" = 1 ] || { e2e_fail "not one setup-*.log in $temp: $found"; return 1; }
+  check_log "$found" "start: \"$sdk\\uninstall.exe\" /UNINSTALL /VERYSILENT" 'end: removed, exit code 0' \
+    "kept $sdk\\KESTORLS.TXT: changed since the installation" \
+    "shared DLL $(default_dll_folder)\\kestownt.dll: no longer counted" "removed $(default_dll_folder)\\kestownt.dll" \
+    "removed registry key HKLM ${UNINSTALL_KEY}" || return 1
+  check_uninstalled "$before" "$sdk" KESTORLS.TXT "$CHANGED_TEXT" || return 1
+  sample_reset
 }

@@ -207,6 +207,26 @@ TEST_F(Uninstall, ASharedDllGoesOnlyWhenItsCountReachesZero) {
   EXPECT_EQ(result.failed.count, 0u);
 }
 
+TEST_F(Uninstall, ASharedDllCountIsReleasedWhateverTheScope) {
+  // The installer counts a system-folder DLL in the machine's SharedDLLs
+  // even when the rest went to the user's scope; the uninstall must release
+  // that count rather than delete a DLL another program still counts.
+  lines = "V 1\nP id KESTO\nP scope user\n";
+  const std::string dll = "C:\\Windows\\System32\\twice.dll";
+  Installed(dll, "a library");
+  Line(inst::RecordKind::kSharedDll, dll);
+  const uint32_t two = 2;
+  fake.AddKey(kHklm, kSharedDlls);
+  auto& values = fake.registry[FakePlatform::KeyName(kHklm, kSharedDlls)];
+  values[ValueName(dll)] = {inst::kRegistryDword, std::string(reinterpret_cast<const char*>(&two), sizeof two)};
+  Run();
+  EXPECT_TRUE(fs::exists(Host(dll)));
+  ASSERT_NE(values.find(ValueName(dll)), values.end());
+  uint32_t count = 0;
+  std::memcpy(&count, values[ValueName(dll)].data.data(), sizeof count);
+  EXPECT_EQ(count, 1u);
+}
+
 TEST_F(Uninstall, HostileLinesActOnNothingBeyondWhatTheyName) {
   // Outside every recorded folder: a file the record names exactly (with its
   // check) goes, and nothing beside it.
