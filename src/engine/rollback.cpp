@@ -315,11 +315,25 @@ void ShowUnrestored(const Unrestored& unrestored) {
 
 // ------------------------------------------------------------ a killed run
 
-// Reads a whole open file and closes it. Out of memory ends the installation
-// (nothing has been changed yet).
-uint8_t* ReadWhole(PlatformFile* file, uint32_t* length) {
+// A journal of ours is far shorter (a few hundred bytes per file made).
+constexpr uint32_t kJournalLimit = 256u << 20;
+
+// Reads a whole open journal file and closes it; null when it is none of
+// ours: its first bytes are not the magic's (read no further) or it passes
+// kJournalLimit. Out of memory ends the installation (nothing has been
+// changed yet).
+uint8_t* ReadJournalBytes(PlatformFile* file, uint32_t* length) {
   Records whole;  // its bytes only
   for (;;) {
+    const bool foreign =
+        whole.used >= kJournalLimit ||
+        (whole.used > 0 &&
+         std::memcmp(whole.bytes, kMagic, whole.used < sizeof kMagic ? whole.used : sizeof kMagic) != 0);
+    if (foreign) {
+      Sys().Close(file);
+      Release(&whole);
+      return nullptr;
+    }
     if (!Grow(&whole.bytes, &whole.capacity, whole.used + 4096)) {
       Sys().Close(file);
       Release(&whole);
@@ -386,19 +400,14 @@ Recovery RecoverJournal(const char* path, bool fullPaths) {
     return Sys().GetLastErrorCode() == kSharingViolation ? Recovery::kBusy : Recovery::kUnreadable;
   }
   uint32_t length = 0;
-  uint8_t* bytes = ReadWhole(file, &length);
+  uint8_t* bytes = ReadJournalBytes(file, &length);
+  if (bytes == nullptr) return Recovery::kForeign;
   if (length < sizeof kMagic) {
     // Cut short before its first record: nothing to undo.
-    const bool ours = std::memcmp(bytes, kMagic, length) == 0;
     std::free(bytes);
-    if (!ours) return Recovery::kForeign;
     if (!Sys().RemoveFile(path)) return Recovery::kLeft;
     RemoveJournalMarker(path);
     return Recovery::kSettled;
-  }
-  if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
-    std::free(bytes);
-    return Recovery::kForeign;
   }
   Records records;
   const bool parsed = Parse(bytes + sizeof kMagic, length - sizeof kMagic, &records);
