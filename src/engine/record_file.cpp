@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/product.h"
 #include "core/text_or_end.h"
 #include "engine/install_record.h"
@@ -30,6 +31,7 @@ const char* g_sourcePath = nullptr;
 uint64_t g_imageSize = 0;
 char g_firstMade[kPathBufferSize];  // the first folder missing on the way to folder 0
 LineList* g_systemDlls = nullptr;   // files put in the system folder; text "1" or "0" (stood before) + path
+LineList* g_countedBefore = nullptr;  // the earlier record's shared DLLs (its L lines), which it counted already
 
 void WriteItem(TextStream* stream, RecordKind kind, const char* text) {
   char line[kPathBufferSize + 64];
@@ -42,15 +44,35 @@ void WriteProductLine(TextStream* stream, const char* field, const char* value) 
   std::free(text);
 }
 
-// The lines of the record at path, line feeds cut off; null when there is none.
+// The lines of the record at path, line feeds cut off; null when there is
+// none. A line holding a zero byte, or longer than any record line, is left
+// out whole: what precedes the zeros (a run killed while writing) or the
+// cut may be a name cut short, which carried into the new record would name
+// another item.
 LineList* ReadRecord(const char* path) {
   PlatformFile* file = Sys().OpenRead(path);
   if (file == nullptr) return nullptr;
   TextStream stream;
   OpenTextStream(&stream, file);
-  LineList* lines = ReadLines(&stream, true);
+  LineList* head = nullptr;
+  LineList** tail = &head;
+  char line[kLineBufferSize];
+  for (int c = 0; c >= 0;) {
+    size_t length = 0;
+    bool damaged = false;
+    while ((c = ReadTextChar(&stream)) >= 0 && c != '\n') {
+      damaged |= c == 0 || length + 1 == sizeof line;
+      if (!damaged) line[length++] = static_cast<char>(c);
+    }
+    if (damaged || length == 0) continue;
+    line[length] = '\0';
+    LineList* item = static_cast<LineList*>(AllocOrEnd(sizeof(LineList)));
+    *item = LineList{nullptr, DuplicateOrEnd(line), 0, false};
+    *tail = item;
+    tail = &item->next;
+  }
   Sys().Close(file);
-  return lines;
+  return head;
 }
 
 // The new record: version and product first, then every item of the earlier
@@ -128,17 +150,34 @@ void WriteUninstaller(const char* path) {
   Sys().Close(in);
 }
 
+bool CountedBefore(const char* path) {
+  for (const LineList* line = g_countedBefore; line; line = line->next) {
+    if (EqualIgnoringCase(line->text + 2, path)) return true;
+  }
+  return false;
+}
+
 // Raises the count of a shared DLL in HKLM's SharedDLLs by one: a file that
-// stood there with no count had an owner already, so it starts from 1.
+// stood there with no count had an owner already, so it starts from 1. A
+// reinstall over a record that counted the DLL already leaves its count: the
+// one record releases it once, so a second count would keep the DLL forever.
 bool CountSharedDll(const char* path, bool stoodBefore) {
   if (Sys().RegistryCreate == nullptr) return false;
   PlatformKey* key = Sys().RegistryCreate(kMachineRoot, kSharedDllsKey);
   if (key == nullptr) return false;
+  const bool countedBefore = CountedBefore(path);
   uint32_t count = 0;
   uint32_t size = sizeof count;
-  if (!Sys().RegistryQueryValue(key, path, &count, &size) || size != sizeof count) count = stoodBefore ? 1 : 0;
-  ++count;
-  const bool set = SetLoggedValue(key, kSharedDllsText, path, kRegistryDword, &count, sizeof count);
+  if (!Sys().RegistryQueryValue(key, path, &count, &size) || size != sizeof count) {
+    count = stoodBefore && !countedBefore ? 1 : 0;
+  }
+  bool set = true;
+  if (countedBefore && count > 0) {
+    LogLine("shared DLL %s: counted by this installation already (%u)", path, static_cast<unsigned>(count));
+  } else {
+    ++count;
+    set = SetLoggedValue(key, kSharedDllsText, path, kRegistryDword, &count, sizeof count);
+  }
   Sys().RegistryClose(key);
   return set;
 }
@@ -218,6 +257,15 @@ void BeginRecord() {
   // An earlier record that cannot be moved aside is written on; one that was
   // comes back when the new one cannot be written.
   LineList* earlier = ReadRecord(path);
+  FreeLines(g_countedBefore);
+  g_countedBefore = nullptr;
+  for (const LineList* line = earlier; line; line = line->next) {
+    if (line->text[0] == static_cast<char>(RecordKind::kSharedDll) && line->text[1] == ' ') {
+      LineList* item = static_cast<LineList*>(AllocOrEnd(sizeof(LineList)));
+      *item = LineList{g_countedBefore, DuplicateOrEnd(line->text), 0, false};
+      g_countedBefore = item;
+    }
+  }
   char saved[kPathBufferSize] = "";
   if ((earlier == nullptr || SaveAside(path, saved)) && !WriteNewRecord(path, earlier, folder0)) {
     NoteWorkDiscarded();
@@ -249,6 +297,8 @@ void CountSharedDlls() {
   }
   FreeLines(g_systemDlls);
   g_systemDlls = nullptr;
+  FreeLines(g_countedBefore);
+  g_countedBefore = nullptr;
 }
 
 namespace {

@@ -137,7 +137,13 @@ TEST_F(RecordFile, AFinishedRunRecordsWhatItMadeAsItWentAndCountsSharedDlls) {
   EXPECT_EQ(Count("C:\\Windows\\system32\\new.dll"), 1u);
   EXPECT_EQ(Count("C:\\Windows\\system32\\old.dll"), 2u);
   EXPECT_EQ(Read("Kesto/sdk/uninstall.exe"), "MZ-stub-image");
-  // A second count of the same DLL raises it again.
+  // A reinstall keeps one record, which the uninstall releases once: the
+  // counts stay as they are, for a DLL written again and one carried over.
+  ASSERT_EQ(Install({{"new.dll", Text("new"), inst::kMethodStored, 1}}), "");
+  EXPECT_EQ(Count("C:\\Windows\\system32\\new.dll"), 1u);
+  EXPECT_EQ(Count("C:\\Windows\\system32\\old.dll"), 2u);
+  // Another installation (another record) of the same DLL counts it again.
+  std::strcpy(inst::g_install.DestFolders[0], "C:\\Other");
   ASSERT_EQ(Install({{"new.dll", Text("new"), inst::kMethodStored, 1}}), "");
   EXPECT_EQ(Count("C:\\Windows\\system32\\new.dll"), 2u);
 }
@@ -201,6 +207,22 @@ TEST_F(RecordFile, AReinstallKeepsOneRecordWithTheNewestLineOfEachItem) {
                               "X C:\\Kesto\\sdk\\uninstall.exe\r\n" +
                               FileLine("C:\\Kesto\\sdk\\a.txt", "alpha, second edition") +
                               FileLine("C:\\Kesto\\sdk\\c.txt", "gamma"));
+}
+
+TEST_F(RecordFile, AReinstallLeavesOutTheEarlierRecordsDamagedLines) {
+  ASSERT_EQ(Install({{"a.txt", Text("alpha")}}), "");
+  // A killed run's zeros after a name cut short, and a line longer than any
+  // record line: neither may come back as a line naming another item.
+  std::string earlier = RecordText() + "D C:\\Kesto\\sd" + std::string(3, '\0') + "\r\n" + "D C:\\" +
+                        std::string(1100, 'x') + "\r\n" + "D C:\\Kesto\\sdk\\kept\r\n";
+  drive.Write("Kesto/sdk/install.rec", earlier);
+  ASSERT_EQ(Install({{"b.txt", Text("beta")}}), "");
+  const std::string record = RecordText();
+  EXPECT_EQ(record.find("D C:\\Kesto\\sd\r\n"), std::string::npos) << record;
+  EXPECT_EQ(record.find(std::string(1, '\0')), std::string::npos);
+  EXPECT_EQ(record.find("xxx"), std::string::npos);
+  EXPECT_NE(record.find("D C:\\Kesto\\sdk\\kept\r\n"), std::string::npos);
+  EXPECT_NE(record.find(FileLine("C:\\Kesto\\sdk\\a.txt", "alpha")), std::string::npos);
 }
 
 TEST_F(RecordFile, CompletionWritesTheUninstallKeyForTheScope) {
