@@ -47,11 +47,12 @@ void RegisterInstallation() {
   }
   const bool machine = IsMachineInstallation();
   AppendRecordText(RecordKind::kProduct, machine ? "scope machine" : "scope user");
-  const uint64_t bytes = CompactRecord();
   const char* rootName = machine ? "HKLM" : "HKCU";
   char* keyPath = JoinTexts({kUninstallKey, ProductId()});
   char* keyText = JoinTexts({rootName, " ", keyPath});
   AppendRecordText(RecordKind::kRegistryKey, keyText);
+  // Compacted after the key's line, so a reinstall's key line replaces the earlier run's.
+  const uint64_t bytes = CompactRecord();
   keyText[4] = '\\';
   PlatformKey* key = Sys().RegistryCreate(machine ? 0x80000002u : 0x80000001u, keyPath);
   if (key == nullptr) {

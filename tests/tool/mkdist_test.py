@@ -928,6 +928,8 @@ BAD_PRODUCT_FILES = [
     ('scope = "current-user"', 'scope = "everyone"', 42, "'scope' is 'everyone'; one of: none, all-users, current-user"),
     ('number = 0\n', 'number = 16\n', 14, "'number' must be a whole number from 0 to 15"),
     ('[texts]', '[texts]\nwelcome = "twice"', 9, "welcome"),
+    ('caption = "Packer Setup"', 'caption = "Packer Setup"\nproduct_id = "Packer\\\\Tools"', 6,
+     "'product_id' names the Uninstall key"),
 ]
 
 

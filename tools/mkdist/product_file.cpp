@@ -260,6 +260,11 @@ class Reader {
     TextField(*product, "publisher", &d_->publisher);
     TextField(*product, "display_name", &d_->displayName);
     TextField(*product, "product_id", &d_->productId);
+    // The id is the name of the Uninstall key the installer makes and its uninstaller removes.
+    if (d_->productId && (d_->productId[0] == '\0' || std::strchr(d_->productId, '\\'))) {
+      Fault(NodeOf(*product, "product_id"),
+            "'product_id' names the Uninstall key: give a name that is not empty and holds no '\\'");
+    }
     TextField(*product, "maker_web_site", &d_->makerWebSite, false);
     TextField(*product, "java_vendor_web_site", &d_->javaVendorWebSite, false);
     TextField(*product, "program", &d_->program, false);
