@@ -11,6 +11,7 @@
 #include "engine/registration.h"
 #include "engine/rollback.h"
 #include "engine/uninstall_record.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "text/text_stream.h"
 #include "winsvc/paths.h"

@@ -7,6 +7,7 @@
 #include "core/text_or_end.h"
 #include "engine/path_text.h"
 #include "format/crc16.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "text/format.h"
 #include "text/text_stream.h"

@@ -20,6 +20,7 @@
 #include "engine/payload_reader.h"
 #include "engine/registration.h"
 #include "engine/uninstall_record.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "support/distribution_fixture.h"
 #include "support/fake_platform.h"

@@ -15,6 +15,7 @@
 #include "engine/uninstall.h"
 #include "engine/uninstall_record.h"
 #include "format/crc16.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
