@@ -14,7 +14,7 @@
 // what the header's TotalUnpackedSize leaves is a corrupted record.
 //
 // Entry names come from a file anyone may have altered: a record whose name is
-// not a plain relative path (IsSafeEntryName), whose FolderIndex is 16 or more,
+// not a plain relative path (IsSafeRelativePath), whose FolderIndex is 16 or more,
 // whose name has no terminator, or whose stored or delete contents disagree in
 // size, is refused as a corrupted record before anything is read after it.
 #pragma once

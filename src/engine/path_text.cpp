@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "format/entry.h"
+#include "format/safe_name.h"
 
 namespace inst {
 
@@ -69,7 +69,7 @@ bool IsPlainFullPath(const char* path) {
   const char drive = UpperAscii(path[0]);
   const char* root = drive >= 'A' && drive <= 'Z' && path[1] == ':' ? path + 2 : path;
   if (!IsSeparator(root[0])) return false;
-  return root[1] == '\0' || IsSafeEntryName(root + 1);
+  return root[1] == '\0' || IsSafeRelativePath(root + 1);
 }
 
 size_t SideNameRoom(const char* name, const char* suffix) {

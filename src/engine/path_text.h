@@ -30,8 +30,8 @@ constexpr int kSideNameTries = 10;
 
 // A full path as the installer writes files: a drive, a colon and a
 // separator (or, on a system without drives, a separator), then nothing or
-// what passes as an entry's name (format/entry.h: no "." or ".." part, no
-// device name, no colon); at most kMaxPathLength characters. Paths read
+// what passes as an entry's name (format/safe_name.h: no "." or ".." part,
+// no device name, no colon); at most kMaxPathLength characters. Paths read
 // back from a file of the installer's own are held to it.
 bool IsPlainFullPath(const char* path);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/install_state.h"
+#include "core/log.h"
 #include "core/product.h"
 #include "core/text_or_end.h"
 #include "engine/install_record.h"
@@ -31,6 +32,7 @@ const char* g_sourcePath = nullptr;
 uint64_t g_imageSize = 0;
 char g_firstMade[kPathBufferSize];  // the first folder missing on the way to folder 0
 LineList* g_systemDlls = nullptr;   // files put in the system folder; text "1" or "0" (stood before) + path
+LineList* g_countedBefore = nullptr;  // the earlier record's shared DLLs (its L lines), which it counted already
 
 void WriteItem(TextStream* stream, RecordKind kind, const char* text) {
   char line[kPathBufferSize + 64];
@@ -129,17 +131,34 @@ void WriteUninstaller(const char* path) {
   Sys().Close(in);
 }
 
+bool CountedBefore(const char* path) {
+  for (const LineList* line = g_countedBefore; line; line = line->next) {
+    if (EqualIgnoringCase(line->text + 2, path)) return true;
+  }
+  return false;
+}
+
 // Raises the count of a shared DLL in HKLM's SharedDLLs by one: a file that
-// stood there with no count had an owner already, so it starts from 1.
+// stood there with no count had an owner already, so it starts from 1. A
+// reinstall over a record that counted the DLL already leaves its count: the
+// one record releases it once, so a second count would keep the DLL forever.
 bool CountSharedDll(const char* path, bool stoodBefore) {
   if (Sys().RegistryCreate == nullptr) return false;
   PlatformKey* key = Sys().RegistryCreate(kMachineRoot, kSharedDllsKey);
   if (key == nullptr) return false;
+  const bool countedBefore = CountedBefore(path);
   uint32_t count = 0;
   uint32_t size = sizeof count;
-  if (!Sys().RegistryQueryValue(key, path, &count, &size) || size != sizeof count) count = stoodBefore ? 1 : 0;
-  ++count;
-  const bool set = SetLoggedValue(key, kSharedDllsText, path, kRegistryDword, &count, sizeof count);
+  if (!Sys().RegistryQueryValue(key, path, &count, &size) || size != sizeof count) {
+    count = stoodBefore && !countedBefore ? 1 : 0;
+  }
+  bool set = true;
+  if (countedBefore && count > 0) {
+    LogLine("shared DLL %s: counted by this installation already (%u)", path, static_cast<unsigned>(count));
+  } else {
+    ++count;
+    set = SetLoggedValue(key, kSharedDllsText, path, kRegistryDword, &count, sizeof count);
+  }
   Sys().RegistryClose(key);
   return set;
 }
@@ -219,6 +238,15 @@ void BeginRecord() {
   // An earlier record that cannot be moved aside is written on; one that was
   // comes back when the new one cannot be written.
   LineList* earlier = ReadRecord(path);
+  FreeLines(g_countedBefore);
+  g_countedBefore = nullptr;
+  for (const LineList* line = earlier; line; line = line->next) {
+    if (line->text[0] == static_cast<char>(RecordKind::kSharedDll) && line->text[1] == ' ') {
+      LineList* item = static_cast<LineList*>(AllocOrEnd(sizeof(LineList)));
+      *item = LineList{g_countedBefore, DuplicateOrEnd(line->text), 0, false};
+      g_countedBefore = item;
+    }
+  }
   char saved[kPathBufferSize] = "";
   if ((earlier == nullptr || SaveAside(path, saved)) && !WriteNewRecord(path, earlier, folder0)) {
     NoteWorkDiscarded();
@@ -250,6 +278,8 @@ void CountSharedDlls() {
   }
   FreeLines(g_systemDlls);
   g_systemDlls = nullptr;
+  FreeLines(g_countedBefore);
+  g_countedBefore = nullptr;
 }
 
 uint64_t CompactRecord() {

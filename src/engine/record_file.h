@@ -41,7 +41,9 @@ void RecordFile(const char* path, uint32_t size, int64_t seconds, uint16_t crc, 
 // Once the extraction has committed: each shared DLL's count in HKLM's
 // SharedDLLs goes up by one (from 1 when a file stood there with no count:
 // it had an owner already) and the DLL is recorded as such. Counted only
-// once nothing can be rolled back, so a failed run leaves no count.
+// once nothing can be rolled back, so a failed run leaves no count; counted
+// once per record, so a reinstall over a record that counts it already
+// leaves the count as it is (the uninstall releases it once).
 void CountSharedDlls();
 
 // A shortcut made: folder + "\" + name.

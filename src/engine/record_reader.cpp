@@ -2,6 +2,7 @@
 
 #include "engine/payload_reader.h"
 #include "core/reports.h"
+#include "format/safe_name.h"
 
 namespace inst {
 
@@ -18,7 +19,7 @@ void ReadEntryRecord(const uint8_t* crcTable, EntryRecord* entry) {
   if (ComputeRecordCrc(crcTable, record, length) != stored) FatalError(kCorruptedRecord);
   if (DecodeEntryRecord(record, length, entry) != EntryDecodeResult::kOk) FatalError(kCorruptedRecord);
   if (entry->FolderIndex >= kEntryFolderCount) FatalError(kCorruptedRecord);
-  if (!IsSafeEntryName(entry->EntryName)) FatalError(kCorruptedRecord);
+  if (!IsSafeRelativePath(entry->EntryName)) FatalError(kCorruptedRecord);
   if ((entry->Method == kMethodStored || entry->Method == kMethodDelete) &&
       entry->PackedSize != entry->UnpackedSize) {
     FatalError(kCorruptedRecord);

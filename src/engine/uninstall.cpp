@@ -283,13 +283,24 @@ bool ReadUninstallRecord(const char* path, UninstallRecord* record) {
   record->items = static_cast<RecordItem*>(AllocOrEnd(lines * sizeof(RecordItem)));
 
   char* line = record->text;
+  const char* const textEnd = record->text + length;
   for (int lineNumber = 1;; ++lineNumber) {
-    char* end = std::strchr(line, '\n');
+    char* end = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(textEnd - line)));
     if (end) *end = '\0';
+    // A zero byte (a run killed while writing, a damaged disk) makes its line
+    // no record line: what precedes it may be a name cut short, which would
+    // name something else. The lines after it are read on.
+    const bool damaged = std::strlen(line) < static_cast<size_t>((end ? end : textEnd) - line);
     RecordItem item{};
-    const bool read = ParseRecordLine(line, &item);
+    const bool read = !damaged && ParseRecordLine(line, &item);
     if (lineNumber == 1) {
-      if (!read || item.kind != RecordKind::kVersion || std::strcmp(item.text, "1") != 0) return false;
+      if (!read || item.kind != RecordKind::kVersion || std::strcmp(item.text, "1") != 0) {
+        FreeUninstallRecord(record);
+        return false;
+      }
+    } else if (damaged) {
+      LogLine("passed over line %d of the record: damaged (a zero byte)", lineNumber);
+      ++record->passedOver;
     } else if (!read) {
       if (*line != '\0') {
         LogLine("passed over line %d of the record: not a record line", lineNumber);
@@ -320,6 +331,7 @@ void FreeUninstallRecord(UninstallRecord* record) {
   std::free(record->text);
   std::free(record->items);
   *record = UninstallRecord{};
+  record->id = record->name = record->caption = record->version = "";
 }
 
 void FreeUninstallResult(UninstallResult* result) {

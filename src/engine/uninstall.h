@@ -45,7 +45,9 @@ struct UninstallRecord {
 };
 
 // Reads the record at path. False when it cannot be read or is no record
-// (its first line is not the version line "V 1"). Out of memory ends the run.
+// (its first line is not the version line "V 1"); record then owns nothing.
+// A line that does not parse, or holds a zero byte, is passed over (logged
+// and counted). Out of memory ends the run.
 bool ReadUninstallRecord(const char* path, UninstallRecord* record);
 void FreeUninstallRecord(UninstallRecord* record);
 

@@ -4,7 +4,7 @@
 
 #include "core/install_state.h"
 #include "engine/path_text.h"
-#include "format/entry.h"
+#include "format/safe_name.h"
 #include "platform/platform.h"
 #include "text/text_stream.h"
 
@@ -70,10 +70,7 @@ bool IsSafeRecordPath(const char* path) {
   } else {
     return false;
   }
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (static_cast<unsigned char>(*p) < 32 || std::strchr("<>\"|?*", *p) != nullptr) return false;
-  }
-  return IsSafeEntryName(rest);
+  return IsSafeRelativePath(rest);
 }
 
 bool ParseRecordLine(char* line, RecordItem* out) {

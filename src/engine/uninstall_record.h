@@ -66,8 +66,9 @@ bool ParseRecordLine(char* line, RecordItem* out);
 size_t FormatRecordLine(const RecordItem& item, char* out, size_t room);
 
 // A full path ("C:\..." or "\\server\share\...") whose parts below the
-// drive or share pass IsSafeEntryName (no "." or "..", no device name, no
-// ':'), with no wildcard, no other character Windows forbids in names.
+// drive, and the server and share themselves, pass IsSafeRelativePath (no
+// "." or "..", no device name, no wildcard or other character Windows
+// forbids in names).
 bool IsSafeRecordPath(const char* path);
 
 // Appends item's line to install.rec in DestFolders[0] (created when

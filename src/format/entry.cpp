@@ -9,47 +9,6 @@
 
 namespace inst {
 
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(const char* text, size_t length, const char* word) {
-  size_t i = 0;
-  for (; i < length && word[i] != '\0'; ++i) {
-    if (Upper(text[i]) != word[i]) return false;
-  }
-  return i == length && word[i] == '\0';
-}
-
-// Windows opens a device for these base names whatever extension follows
-// and whatever blanks end the base.
-bool IsDeviceName(const char* component, size_t length) {
-  size_t base = 0;
-  while (base < length && component[base] != '.') ++base;
-  while (base > 0 && component[base - 1] == ' ') --base;
-  static const char* const kPlain[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* word : kPlain) {
-    if (EqualsIgnoringCase(component, base, word)) return true;
-  }
-  if (base == 4 && (EqualsIgnoringCase(component, 3, "COM") || EqualsIgnoringCase(component, 3, "LPT"))) {
-    const unsigned char digit = static_cast<unsigned char>(component[3]);
-    // '1'..'9' and the superscripts one, two and three of the ANSI code page.
-    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
-  }
-  return false;
-}
-
-bool IsSafeComponent(const char* component, size_t length) {
-  if (length == 0) return false;  // empty name, leading, doubled or trailing separator
-  const char last = component[length - 1];
-  if (last == '.' || last == ' ') return false;  // ".", "..", "name.", "name "
-  return !IsDeviceName(component, length);
-}
-
-}  // namespace
-
 uint32_t PeekRecordLength(const uint8_t* bytes) { return GetU32(bytes + entry_offset::kRecordLength); }
 
 uint16_t ComputeRecordCrc(const uint8_t* table, const uint8_t* record, size_t length) {
@@ -121,19 +80,6 @@ void SealEntryRecord(uint8_t* record, size_t length) {
   uint8_t* table = MakeCrc16Table();
   PutU16(record + entry_offset::kRecordCrc, ComputeRecordCrc(table, record, length));
   std::free(table);
-}
-
-bool IsSafeEntryName(const char* name) {
-  if (name == nullptr) return false;
-  if (std::strchr(name, ':') != nullptr) return false;  // drive prefix or data stream
-  const char* start = name;
-  for (const char* p = name;; ++p) {
-    if (*p == '\0' || IsSeparator(*p)) {
-      if (!IsSafeComponent(start, static_cast<size_t>(p - start))) return false;
-      if (*p == '\0') return true;
-      start = p + 1;
-    }
-  }
 }
 
 }  // namespace inst

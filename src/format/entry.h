@@ -112,13 +112,4 @@ size_t EncodeEntryRecord(const EntryRecord& entry, uint8_t* out, size_t capacity
 // (for tools and tests that edit an encoded record).
 void SealEntryRecord(uint8_t* record, size_t length);
 
-// True when an entry name may be joined to a destination folder: a relative
-// path of one or more components separated by '\' or '/', none empty, with no
-// ':' anywhere (drives, alternate data streams), no component "." or ".." or
-// otherwise ending in a dot or a blank, and no component that is a reserved
-// device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9, LPT1-9, the
-// superscript digits 1-3 included) with or without an extension, in any case.
-// A name that fails may never write or delete anything.
-bool IsSafeEntryName(const char* name);
-
 }  // namespace inst

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/text_or_end.h"
-#include "format/entry.h"
+#include "format/safe_name.h"
 #include "engine/payload_check.h"
 #include "core/install_state.h"
 #include "core/reports.h"
@@ -180,13 +180,13 @@ bool CheckFolderText(const char* text, size_t longestEntry) {
   constexpr unsigned kWarning = kMbOk | kMbIconExclamation | kMbSystemModal;
   const char* const path = text + 3;  // after "X:\"
   for (const char* p = path; *p != '\0'; ++p) {
-    if (static_cast<unsigned char>(*p) < 32 || std::strchr("<>:\"|?*", *p) != nullptr) {
+    if (IsForbiddenNameCharacter(*p)) {
       ShowMessage(kWarning, "The character '%c' is not allowed\nin a folder name.\n\nSelect a different folder!",
                   static_cast<unsigned char>(*p) < 32 ? '?' : *p);
       return false;
     }
   }
-  if (path[0] != '\0' && !IsSafeEntryName(path)) {
+  if (path[0] != '\0' && !IsSafeRelativePath(path)) {
     ShowMessage(kWarning, "Windows does not allow the folder name\n%s\n\nSelect a different folder!", path);
     return false;
   }

@@ -123,6 +123,7 @@ int StartNow(const ProductStep&) { return AskStartNow(); }
 // closing message, never before it.
 int InstallDone(const ProductStep& step) {
   if (Product().program == nullptr) return InstallDoneStep(step);
+  RegisterCompletedRun();
   if (g_install.ExpressMode == 0) ShowMessage(kMbOk | kMbIconExclamation | kMbSystemModal, "Install complete.");
   char* program = ProgramPath();
   StartProductStep(program);

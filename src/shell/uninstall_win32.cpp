@@ -125,7 +125,10 @@ void RunUninstall(int argc, const char* const* argv, const char* programPath, co
 
   char folder[kPathBufferSize];
   std::strcpy(folder, programPath);
-  const_cast<char*>(LastPart(folder))[0] = '\0';
+  // The folder as the messages name it: without its last separator, unless it is a drive's root.
+  char* cut = const_cast<char*>(LastPart(folder));
+  if (cut - folder > 3) --cut;
+  *cut = '\0';
   char recordPath[kPathBufferSize];
   static UninstallRecord record;
   if (!JoinPath(folder, kRecordFileName, recordPath) || !ReadUninstallRecord(recordPath, &record)) {

@@ -55,9 +55,12 @@ bool SkipRuleHolds(const ProductStep& step) {
   }
 }
 
-// A run that installed files is registered before it ends.
-int InstallDoneStep(const ProductStep&) {
+void RegisterCompletedRun() {
   if (g_install.Stage == kStageInstalled) RegisterInstallation();
+}
+
+int InstallDoneStep(const ProductStep&) {
+  RegisterCompletedRun();
   EndWithMessage("Install complete.");
 }
 

@@ -28,6 +28,10 @@ bool SkipRuleHolds(const ProductStep& step);
 // returns.
 [[noreturn]] void RunWizard(const ProductDescription& product, const StepBindings& bindings);
 
+// A run that installed files is registered (its Uninstall key) before it
+// ends, whichever end step ends it.
+void RegisterCompletedRun();
+
 // The end states: "Install complete." / "Unpacking complete.", or a quiet end
 // in ExpressMode. Never return; typed as steps so that they can be bound.
 int InstallDoneStep(const ProductStep& step);

@@ -5,7 +5,8 @@
 # every file); `mkdist init greeter` writes the starter product.toml, which
 # is then edited as a packager would (packager/product.diff: the product's
 # name, version, caption and folder, a welcome text, the licence page with
-# packager/licence.txt, one component, the group's name, a second shortcut
+# packager/licence.txt, two components with descriptions (the second,
+# into Documents, unchecked), the group's name, a second shortcut
 # with arguments); `mkdist build` packs it onto the x86_64 stub as
 # OUTDIR/out/setup64.exe, and `mkdist verify` checks it.
 # MKDIST and STUB64 name the tool and the stub.

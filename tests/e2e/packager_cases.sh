@@ -11,14 +11,22 @@ PACKAGER_CAPTION='Greeter 2.1 Setup'
 PACKAGER_GROUP='Greeter Café'
 TEXT_PACKAGER_WELCOME=$'\n\nWelcome to the café!\n\nThis installs Greeter 2.1 for Windows XP and later.'
 TEXT_PACKAGER_COMPONENT='Greeter program and greetings'
+TEXT_PACKAGER_SAMPLES='Sample greetings'
+TEXT_PACKAGER_SAMPLES_ABOUT='Greetings to start from, in your documents.'
 
+# The size of the product's tree (folder 0) in MiB, as the pages print it.
+packager_tree_mib() {
+  find "$E2E_PACKAGER/greeter" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.3f", s / 1048576 }'
+}
 # The folder page's description: the product's name and version (the
-# starter names no label), and the tree's size in MiB.
+# starter names no label), and the tree's size.
 packager_folder_text() {
   printf 'Please select a drive and folder for installation of\n\n    Greeter  2.1\n\nrequiring approximately %s MiByte of space.' \
-    "$(find "$E2E_PACKAGER/greeter" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.3f", s / 1048576 }')"
+    "$(packager_tree_mib)"
 }
 packager_folder() { printf '%s\\Lumo Works\\Greeter' "$(fact program_files)"; }
+# The first component's description, its placeholders filled.
+packager_component_about() { printf 'The program Greeter and its greetings, into %s.' "$(packager_folder)"; }
 packager_group_folder() { printf '%s\\%s' "$(fact common_programs)" "$PACKAGER_GROUP"; }
 
 # Every window text the robot read on the page in hand is the product's own:
@@ -50,13 +58,20 @@ packager_licence_as_shown() {
   sed 's/$/\r/' "$E2E_PACKAGER/licence.txt" >"$shown" && printf '%s' "$shown"
 }
 
+# Two components: the program's (show_size: its label followed by the size
+# of folder 0), checked; the samples' (folder 1, in Documents), unchecked.
+# While a box has the focus the text below the boxes is its description;
+# Tab moves the focus from the first box to the second.
 check_packager_components() {
   page_wait components INSTALLSELECT || return 1
   page_expect_text 130 "$TEXT_COMPONENTS_HEADING" || return 1
-  page_expect_text 107 "$TEXT_PACKAGER_COMPONENT" || return 1
+  page_expect_text 107 "$TEXT_PACKAGER_COMPONENT  ($(packager_tree_mib) MiByte)" || return 1
   page_expect_attr 107 checked 1 && page_expect_attr 107 enabled 1 || return 1
-  page_expect_attr 108 visible 0 && page_expect_attr 109 visible 0 || return 1
-  page_expect_text 104 '' || return 1
+  page_expect_text 108 "$TEXT_PACKAGER_SAMPLES" || return 1
+  page_expect_attr 108 visible 1 && page_expect_attr 108 checked 0 && page_expect_attr 108 enabled 1 || return 1
+  page_expect_attr 109 visible 0 || return 1
+  page_tab_to 107 && page_expect_text 104 "$(packager_component_about)" || return 1
+  page_tab_to 108 && page_expect_text 104 "$TEXT_PACKAGER_SAMPLES_ABOUT" || return 1
   page_expect_frame_buttons 1 1
 }
 
@@ -107,7 +122,8 @@ check_packager_record() { # FOLDER
 }
 
 # The whole run as the user sees it: welcome, licence, (the administrator
-# notice without rights), the one component, the folder Program Files\Lumo
+# notice without rights), the two components (the program's checked, the
+# samples' not), the folder Program Files\Lumo
 # Works\Greeter, the extraction, the program group, no notes, no closing
 # notice, "Install complete.", exit code 0.
 case_packager_run() {
@@ -146,5 +162,8 @@ case_packager_run() {
 
   check_tree "$(host_path "$folder")" "$E2E_PACKAGER/greeter" install.ini || return 1
   check_packager_group "$folder" || return 1
+  # The samples' component was left unchecked: nothing of folder 1 is made.
+  [ ! -e "$(host_path "$(fact documents)\\Greeter Samples")" ] ||
+    { e2e_fail "the unchecked component's folder was made"; return 1; }
   check_packager_record "$folder"
 }

@@ -217,6 +217,19 @@ page_refresh() {
   [ -n "$PAGE_HWND" ] || { e2e_fail "the page went away"; return 1; }
 }
 
+# Presses Tab on the page in hand until control ID has the keyboard focus
+# (at most 8 times), and re-reads the page.
+page_tab_to() { # ID
+  local focus presses=0
+  while focus=$(printf '%s\n' "$PAGE_DUMP" | sed -n 's/^FOCUS id=//p'); [ "$focus" != "$1" ]; do
+    [ "$presses" -lt 8 ] || { e2e_fail "$PAGE_TEMPLATE page: Tab brings no focus to $1 (it is on $focus)"; return 1; }
+    e2e_robot key --hwnd "$PAGE_HWND" --key tab | grep -q '^KEY ' ||
+      { e2e_fail "$PAGE_TEMPLATE page: Tab could not be pressed"; return 1; }
+    presses=$((presses + 1))
+    page_refresh || return 1
+  done
+}
+
 # Checks that no further page comes up within a moment (the sequence skipped
 # something, or ended).
 page_expect_no_page() { # WHAT MS

@@ -469,39 +469,6 @@ TEST_F(Extraction, InstallRecordMerge) {
   EXPECT_EQ(Read("sdk/install.ini"), "kesto.version=3.8\r\nshared=1\r\n");
 }
 
-TEST(EntryName, SafetyRule) {
-  const char* safe[] = {
-      "doc\\kesto.htm", "examples\\c\\kestoel1.c", "lib/kestownt.dll", ".profile", "a..b", "x.y.z",
-      "COM10", "LPT0", "CONSOLE.txt", "con_x", "nul-file.txt", "AUXILIARY", "drivers\\Win7x64\\kesto.sys",
-  };
-  for (const char* name : safe) EXPECT_TRUE(inst::IsSafeEntryName(name)) << name;
-  const char* hostile[] = {
-      "",                         // names no file
-      "..\\victim.txt",           // climbs out
-      "doc\\..\\..\\victim.txt",  // climbs out further down
-      "doc/../../victim.txt",
-      "..",
-      ".",
-      "doc\\.\\x",
-      "\\victim.txt",             // absolute
-      "/victim.txt",
-      "\\\\server\\share\\x.txt",  // UNC
-      "C:\\victim.txt",           // drive
-      "C:victim.txt",             // drive-relative
-      "kesto.htm:stream",         // alternate data stream
-      "kesto.htm::$DATA",
-      "doc.\\x.txt",              // Windows drops the dot: another name than the one checked
-      "doc \\x.txt",
-      "x.txt.",
-      "x.txt ",
-      "doc\\\\x.txt",             // empty component
-      "doc\\",
-      "CON", "con", "Con.txt", "doc\\nul.h", "PRN.log", "aux", "NUL.tar.gz", "CON .txt",
-      "COM1", "com9.txt", "LPT1", "lpt9.dat", "COM\xB9", "lpt\xB2.x", "CONIN$", "conout$.txt",
-  };
-  for (const char* name : hostile) EXPECT_FALSE(inst::IsSafeEntryName(name)) << name;
-}
-
 // A hostile name, an out-of-range folder index, an unterminated name or a
 // stored/delete entry whose sizes differ is refused before anything is
 // written or deleted -- also when its component is not selected.
@@ -537,6 +504,8 @@ TEST_F(Extraction, HostileRecordsWriteAndDeleteNothing) {
       {"trailing blank", named("keep.txt ", inst::kMethodStored)},
       {"device", named("doc\\CON.txt", inst::kMethodStored)},
       {"device deleted", named("lpt1", inst::kMethodDelete)},
+      {"wildcard", named("doc\\a?b.txt", inst::kMethodStored)},
+      {"control character", named("doc\\a\tb.txt", inst::kMethodStored)},
       {"folder index 16", patched([](Bytes& b) { fixture::PutU32(b, inst::entry_offset::kFolderIndex, 16); })},
       {"folder index huge",
        patched([](Bytes& b) { fixture::PutU32(b, inst::entry_offset::kFolderIndex, 0xFFFFFFFFu); })},
@@ -565,6 +534,8 @@ TEST_F(Extraction, HostileRecordsWriteAndDeleteNothing) {
       fixture::Distribution d = fixture::Build({});
       d.header.FileCount = 1;
       d.payload = record.make();
+      // As much as a record may carry, so that only the record's own fault stops it.
+      d.header.TotalUnpackedSize = static_cast<uint32_t>(d.payload.size());
       Load(d);
       EXPECT_EQ(Run({true, false, 1, false, false}), Fatal("Corrupted installation file(s) (err=6)."));
       EXPECT_EQ(Tree(), before);

@@ -183,6 +183,7 @@ TEST_F(FolderNext, TypedFoldersAreResolvedOrRefusedWithAReason) {
       {"C:\\..", 0, "C:\\", "Installation into the root folder\nis not recommended.\n\nSelect a different folder?"},
       {"C:\\KESTO\\NUL", 0, "C:\\KESTO\\NUL", "Windows does not allow the folder name\nKESTO\\NUL" + again},
       {"C:\\com1.txt\\x", 0, "C:\\com1.txt\\x", "Windows does not allow the folder name\ncom1.txt\\x" + again},
+      {"C:\\Com\xB9 .log", 0, "C:\\Com\xB9 .log", "Windows does not allow the folder name\nCom\xB9 .log" + again},
       {"C:\\KESTO. \\x", 0, "C:\\KESTO. \\x", "Windows does not allow the folder name\nKESTO. \\x" + again},
       {"C:\\K?*\"", 0, "C:\\K?*\"", "The character '?' is not allowed\nin a folder name." + again},
       {"C:\\a|b", 0, "C:\\a|b", "The character '|' is not allowed\nin a folder name." + again},

@@ -23,7 +23,15 @@ std::u32string U(const std::string& utf8) {
 struct NameRow {
   const char* name;
   const char* fault;  // a piece of the fault; "" for a sound name
+  const char* page = "1252";
 };
+
+// The fault of a UTF-8 name in the installer's code page, as build and verify check it.
+std::string FaultInPage(const char* utf8, const char* page) {
+  std::string bytes, why;
+  EXPECT_TRUE(CodePage(page).FromUtf8(utf8, &bytes, &why)) << utf8 << ": " << why;
+  return EntryNameFault(bytes, U(utf8));
+}
 
 TEST(MkdistNames, EntryNameRules) {
   const NameRow rows[] = {
@@ -55,9 +63,15 @@ TEST(MkdistNames, EntryNameRules) {
       {"COM\xC2\xB9", "device name"},
       {"CONIN$", "device name"},
       {"aux .txt", "device name"},
+      {"doc\\dir\\a|b\\x", "part 'a|b' is the character '|'"},
+      // The installer refuses the superscripts' bytes after COM and LPT in
+      // any code page (the running machine's decides what they are), and so
+      // does the builder: in 1250 the byte 0xB3 is an l with a stroke.
+      {"LPT\xC5\x82.txt", "part 'LPT\xC5\x82.txt' is a device name", "1250"},
+      {"COM\xC2\xB4", "", "1252"},  // an acute accent, 0xB4: no digit
   };
   for (const NameRow& row : rows) {
-    const std::string fault = EntryNameFault(U(row.name));
+    const std::string fault = FaultInPage(row.name, row.page);
     if (*row.fault == '\0') {
       EXPECT_EQ(fault, "") << row.name;
     } else {

@@ -138,7 +138,13 @@ TEST_F(RecordFile, AFinishedRunRecordsWhatItMadeAsItWentAndCountsSharedDlls) {
   EXPECT_EQ(Count("C:\\Windows\\system32\\new.dll"), 1u);
   EXPECT_EQ(Count("C:\\Windows\\system32\\old.dll"), 2u);
   EXPECT_EQ(Read("Kesto/sdk/uninstall.exe"), "MZ-stub-image");
-  // A second count of the same DLL raises it again.
+  // A reinstall keeps one record, which the uninstall releases once: the
+  // counts stay as they are, for a DLL written again and one carried over.
+  ASSERT_EQ(Install({{"new.dll", Text("new"), inst::kMethodStored, 1}}), "");
+  EXPECT_EQ(Count("C:\\Windows\\system32\\new.dll"), 1u);
+  EXPECT_EQ(Count("C:\\Windows\\system32\\old.dll"), 2u);
+  // Another installation (another record) of the same DLL counts it again.
+  std::strcpy(inst::g_install.DestFolders[0], "C:\\Other");
   ASSERT_EQ(Install({{"new.dll", Text("new"), inst::kMethodStored, 1}}), "");
   EXPECT_EQ(Count("C:\\Windows\\system32\\new.dll"), 2u);
 }

@@ -67,6 +67,7 @@ TEST(UninstallRecordLine, RefusesWhatIsNoSafeItem) {
       "D C:\\a\\. \\b", "D C:\\a\\\\b", "D C:\\a\\", "D C:\\nul", "D C:\\a\\CON.txt", "D C:\\a\\com1",
       "S C:\\a\\LPT9.lnk", "D C:\\a\\*", "D C:\\a\\b?", "D C:\\a\\b:stream", "D \\\\?\\C:\\a",
       "D \\\\.\\PhysicalDrive0", "D \\\\server", "D \\\\server\\share", "D C:\\a\\b.", "D C:\\a\\CONIN$", "D C:\\a\\b\x01",
+      "D C:\\a\\lpt\xB3.log", "D \\\\ser|ver\\share\\a", "D \\\\server\\con\\a",
       "X ../../etc/passwd", "L C:/a/../b", "R HKCR x\\y", "K HKLM", "K HKLM ", "R hklm x",
   };
   for (const char* text : refused) {

@@ -299,13 +299,30 @@ TEST_F(Uninstall, ReadsTheProductAndRefusesAFileThatIsNoRecord) {
   EXPECT_STREQ(record.version, "5.1");
   EXPECT_TRUE(record.machine);
 
+  inst::FreeUninstallRecord(&record);
+  // Refused, the record owns nothing (its text was read, and is freed).
   for (const char* bytes : {"", "desktop.program.group=DRAV Imaging\r\n", "V 2\r\n", "P id X\r\nV 1\r\n"}) {
     MakeFile(kRecordPath, bytes);
-    inst::FreeUninstallRecord(&record);
     EXPECT_FALSE(inst::ReadUninstallRecord(kRecordPath, &record)) << bytes;
+    EXPECT_EQ(record.text, nullptr) << bytes;
+    EXPECT_EQ(record.items, nullptr) << bytes;
+    EXPECT_STREQ(record.name, "");
   }
-  inst::FreeUninstallRecord(&record);
   EXPECT_FALSE(inst::ReadUninstallRecord("C:\\App\\none.rec", &record));
+}
+
+TEST_F(Uninstall, ALineWithAZeroByteIsPassedOverAndTheLinesAfterItAreRead) {
+  // What precedes the zeros names another shortcut than the one installed;
+  // the file after the damaged line is still the installation's.
+  MakeFile("C:\\Menu\\KESTO.lnk", "L");
+  lines += std::string("S C:\\Menu\\KESTO.lnk") + std::string(4, '\0') + "\n";
+  Installed("C:\\App\\after.txt", "after the zeros");
+  Run();
+  EXPECT_EQ(record.passedOver, 1);
+  EXPECT_EQ(record.count, 1u);
+  EXPECT_TRUE(fs::exists(Host("C:\\Menu\\KESTO.lnk")));
+  EXPECT_FALSE(fs::exists(Host("C:\\App\\after.txt")));
+  EXPECT_EQ(result.failed.count, 0u);
 }
 
 }  // namespace

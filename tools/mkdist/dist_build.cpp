@@ -426,14 +426,14 @@ void CheckNames(const CodePage& codePage, std::vector<PlannedEntry>* plan, std::
       faults->push_back(where + ": the name is not valid UTF-8");
       continue;
     }
-    std::string fault = EntryNameFault(text);
-    if (!fault.empty()) {
-      faults->push_back(where + ": " + fault);
-      continue;
-    }
     std::string converted, why;
     if (!codePage.FromUtf8(entry.name, &converted, &why)) {
       faults->push_back(where + ": " + why);
+      continue;
+    }
+    std::string fault = EntryNameFault(converted, text);
+    if (!fault.empty()) {
+      faults->push_back(where + ": " + fault);
       continue;
     }
     if (converted.size() > inst::kMaxEntryNameLength) {

@@ -1,5 +1,6 @@
 #include "installer_entries.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,7 +120,9 @@ std::vector<std::string> InstallerNameFaults(const std::string& path, const Code
     for (char32_t& c : text) {
       if (c == U'/') c = U'\\';
     }
-    std::string fault = EntryNameFault(text);
+    std::string bytes = raw;
+    std::replace(bytes.begin(), bytes.end(), '/', '\\');
+    std::string fault = EntryNameFault(bytes, text);
     if (fault.empty() && entry.FolderIndex < inst::kEntryFolderCount) {
       fault = TargetPathFault(static_cast<int>(entry.FolderIndex), raw.size());
     }

@@ -4,12 +4,14 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "format/product_form.h"
+#include "format/safe_name.h"
 #include "core/product.h"
 #include "tool_common.h"
 
@@ -23,33 +25,6 @@ std::string CodePointText(char32_t c) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
   return text;
-}
-
-bool EqualsAsciiIgnoringCase(const std::u32string& text, size_t length, const char* word) {
-  if (std::strlen(word) != length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    char32_t c = text[i];
-    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (c != static_cast<unsigned char>(word[i])) return false;
-  }
-  return true;
-}
-
-bool IsDeviceName(const std::u32string& part) {
-  // The device is the part before the first dot, trailing blanks dropped:
-  // "nul.txt" and "COM1 .log" open the device too.
-  size_t length = part.find(U'.');
-  if (length == std::u32string::npos) length = part.size();
-  while (length > 0 && part[length - 1] == U' ') --length;
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* device : kDevices) {
-    if (EqualsAsciiIgnoringCase(part, length, device)) return true;
-  }
-  if (length == 4 && (EqualsAsciiIgnoringCase(part, 3, "COM") || EqualsAsciiIgnoringCase(part, 3, "LPT"))) {
-    const char32_t digit = part[3];
-    return (digit >= U'1' && digit <= U'9') || digit == U'\u00B9' || digit == U'\u00B2' || digit == U'\u00B3';
-  }
-  return false;
 }
 
 }  // namespace
@@ -108,31 +83,52 @@ std::string EncodeUtf8(const std::u32string& text) {
   return out;
 }
 
-std::string PartFault(const std::u32string& part) {
-  if (part.empty()) return "an empty part";
-  if (part == U"." || part == U"..") return "a '.' or '..' part";
-  for (char32_t c : part) {
-    if (c < 0x20) return "a control character (" + CodePointText(c) + ")";
-    if (c < 0x80 && std::strchr("<>:\"/\\|?*", static_cast<char>(c))) {
-      return std::string("the character '") + static_cast<char>(c) + "', which Windows does not allow in names";
-    }
+namespace {
+
+std::string FaultText(inst::NameFault fault, const std::u32string& part) {
+  switch (fault) {
+    case inst::NameFault::kNone:
+      return "";
+    case inst::NameFault::kEmptyPart:
+      return "an empty part";
+    case inst::NameFault::kDotPart:
+      return "a '.' or '..' part";
+    case inst::NameFault::kForbiddenCharacter:
+      for (char32_t c : part) {
+        if (c < 0x20) return "a control character (" + CodePointText(c) + ")";
+        if (c < 0x80 && inst::IsForbiddenNameCharacter(static_cast<char>(c))) {
+          return std::string("the character '") + static_cast<char>(c) + "', which Windows does not allow in names";
+        }
+      }
+      break;
+    case inst::NameFault::kTrailingDotOrBlank:
+      return "a name ending in a dot or a blank, which Windows drops";
+    case inst::NameFault::kDeviceName:
+      break;
   }
-  if (part.back() == U'.' || part.back() == U' ') return "a name ending in a dot or a blank, which Windows drops";
-  if (IsDeviceName(part)) return "a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or without an extension";
-  return "";
+  return "a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or without an extension";
 }
 
-std::string EntryNameFault(const std::u32string& name) {
-  size_t start = 0;
-  for (;;) {
-    size_t end = name.find(U'\\', start);
-    if (end == std::u32string::npos) end = name.size();
-    const std::u32string part = name.substr(start, end - start);
-    const std::string fault = PartFault(part);
-    if (!fault.empty()) return "part '" + Printable(EncodeUtf8(part)) + "' is " + fault;
-    if (end == name.size()) return "";
-    start = end + 1;
+}  // namespace
+
+std::string EntryNameFault(const std::string& bytes, const std::u32string& text) {
+  // Names are written with '\' between their parts; the installer would
+  // take a '/' as one too, and two spellings of a path would pass the
+  // collision check as different names.
+  const auto shown = [&text](size_t start, size_t length) {
+    return "part '" + Printable(EncodeUtf8(text.substr(start, length))) + "' is ";
+  };
+  const size_t slash = text.find(U'/');
+  if (slash != std::u32string::npos) {
+    const size_t before = text.rfind(U'\\', slash);
+    const size_t start = before == std::u32string::npos ? 0 : before + 1;
+    const size_t end = std::min(text.find(U'\\', slash), text.size());
+    return shown(start, end - start) + "the character '/', which Windows does not allow in names";
   }
+  const inst::NameCheck check = inst::CheckRelativePath(bytes.c_str());
+  if (check.fault == inst::NameFault::kNone) return "";
+  return shown(check.partStart, check.partLength) +
+         FaultText(check.fault, text.substr(check.partStart, check.partLength));
 }
 
 std::u32string FoldCase(const std::u32string& text) {

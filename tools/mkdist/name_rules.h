@@ -17,13 +17,12 @@ namespace mkdist {
 bool DecodeUtf8(const std::string& text, std::u32string* out);
 std::string EncodeUtf8(const std::u32string& text);
 
-// Why Windows cannot create a file or folder named `part` (one path part, no
-// separator); empty when it can.
-std::string PartFault(const std::u32string& part);
-
-// The first fault of a whole entry name (parts separated by '\'), naming the
-// part; empty when every part is sound.
-std::string EntryNameFault(const std::u32string& name);
+// The first fault of a whole entry name, naming the part; empty when every
+// part is sound. bytes: the name in the installer's code page, judged by the
+// installer's own rule (format/safe_name.h); text: the same name decoded, one
+// character per byte, for the message. A '/' is refused: names are written
+// with '\' between their parts.
+std::string EntryNameFault(const std::string& bytes, const std::u32string& text);
 
 // Simple upper-case form, as the file system compares names.
 std::u32string FoldCase(const std::u32string& text);
