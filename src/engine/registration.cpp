@@ -13,12 +13,6 @@
 
 namespace inst {
 
-namespace {
-
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-}  // namespace
-
 bool IsMachineInstallation() {
   return Product().groupScope != kGroupCurrentUser && g_install.ShortcutScope != kShortcutsCurrentUser;
 }

@@ -6,6 +6,8 @@
 #include "core/log.h"
 #include "core/text_or_end.h"
 #include "engine/path_text.h"
+#include "engine/record_file.h"
+#include "engine/registration.h"
 #include "format/crc16.h"
 #include "platform/file_time.h"
 #include "platform/platform.h"
@@ -18,8 +20,6 @@ namespace {
 
 constexpr uint32_t kRootCurrentUser = 0x80000001;
 constexpr uint32_t kRootLocalMachine = 0x80000002;
-constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-constexpr char kUninstallKeys[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr size_t kReadChunk = 8192;
 
 bool EndsWithIgnoringCase(const char* text, const char* tail) {
@@ -43,7 +43,7 @@ bool HasItsKindOfName(const RecordItem& item) {
     case RecordKind::kShortcut:
       return EndsWithIgnoringCase(item.text, ".lnk") && std::strlen(LastPart(item.text)) > 4;
     case RecordKind::kUninstaller:
-      return EqualIgnoringCase(LastPart(item.text), "uninstall.exe");
+      return EqualIgnoringCase(LastPart(item.text), kUninstallerName);
     default:
       return true;
   }
@@ -121,7 +121,7 @@ struct Removal {
   // installer counts every DLL it puts in the system folder there.
   bool StillSharedAfterRelease(const char* path) {
     if (!Sys().RegistryOpen || !Sys().RegistryDeleteValue) return false;
-    PlatformKey* key = Sys().RegistryOpen(kRootLocalMachine, kSharedDlls);
+    PlatformKey* key = Sys().RegistryOpen(kRootLocalMachine, kSharedDllsText + 5);
     if (!key) return false;
     uint32_t count = 0;
     uint32_t size = sizeof count;
@@ -196,9 +196,9 @@ struct Removal {
   void RemoveKey(const RecordItem& item) {
     const char* key = nullptr;
     const uint32_t root = RecordRoot(item.text, &key);
-    const size_t prefix = sizeof kUninstallKeys - 1;
+    const size_t prefix = sizeof kUninstallKey - 1;
     const bool uninstallKey = root != 0 && std::strlen(key) > prefix &&
-                              std::strncmp(key, kUninstallKeys, prefix) == 0 &&
+                              std::strncmp(key, kUninstallKey, prefix) == 0 &&
                               std::strpbrk(key + prefix, "\\/") == nullptr;
     if (!uninstallKey || !Sys().RegistryDeleteKey) {
       LogLine("passed over registry key %s: not one the uninstall can remove", item.text);
