@@ -45,15 +45,35 @@ void WriteProductLine(TextStream* stream, const char* field, const char* value) 
   std::free(text);
 }
 
-// The lines of the record at path, line feeds cut off; null when there is none.
+// The lines of the record at path, line feeds cut off; null when there is
+// none. A line holding a zero byte, or longer than any record line, is left
+// out whole: what precedes the zeros (a run killed while writing) or the
+// cut may be a name cut short, which carried into the new record would name
+// another item.
 LineList* ReadRecord(const char* path) {
   PlatformFile* file = Sys().OpenRead(path);
   if (file == nullptr) return nullptr;
   TextStream stream;
   OpenTextStream(&stream, file);
-  LineList* lines = ReadLines(&stream, true);
+  LineList* head = nullptr;
+  LineList** tail = &head;
+  char line[kLineBufferSize];
+  for (int c = 0; c >= 0;) {
+    size_t length = 0;
+    bool damaged = false;
+    while ((c = ReadTextChar(&stream)) >= 0 && c != '\n') {
+      damaged |= c == 0 || length + 1 == sizeof line;
+      if (!damaged) line[length++] = static_cast<char>(c);
+    }
+    if (damaged || length == 0) continue;
+    line[length] = '\0';
+    LineList* item = static_cast<LineList*>(AllocOrEnd(sizeof(LineList)));
+    *item = LineList{nullptr, DuplicateOrEnd(line), 0, false};
+    *tail = item;
+    tail = &item->next;
+  }
   Sys().Close(file);
-  return lines;
+  return head;
 }
 
 // The new record: version and product first, then every item of the earlier

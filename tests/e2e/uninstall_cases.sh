@@ -219,12 +219,13 @@ case_uninstall_installed() {
 
 # The demo product installed silently (its program, private Java and
 # settings folders, the desktop shortcut, the driver package added by the
-# stand-in devcon), then removed through the UninstallString its installer
-# stored, run as Windows runs it: the question and the result box with their
-# exact texts, exit code 0, and the prefix's files, Uninstall and SharedDLLs
-# keys as before the installation.
+# stand-in devcon), one of its files changed, then removed through the
+# UninstallString its installer stored, run as Windows runs it: the question
+# and the result box naming the changed file, with their exact texts, exit
+# code 0, and the prefix's files, Uninstall and SharedDLLs keys as before
+# the installation, apart from the changed file.
 case_uninstall_demo() {
-  local before="$E2E_DIR/before.txt" key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DRAV' folder out
+  local before="$E2E_DIR/before.txt" key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DRAV' folder out kept
   folder=$(demo_folder)
   demo_reset || return 1
   wine reg delete "$key" /f </dev/null >/dev/null 2>&1
@@ -239,6 +240,7 @@ case_uninstall_demo() {
   for path in "${made[@]}"; do
     [ -f "$(host_path "$path")" ] || { e2e_fail "the installation made no $path"; return 1; }
   done
+  printf '%s' "$CHANGED_TEXT" >"$(host_path "$folder")/readme.txt"
 
   start_registered "$key" UninstallString || return 1
   e2e_robot_unserve && e2e_robot_serve || return 1
@@ -246,10 +248,11 @@ case_uninstall_demo() {
     --has-button Yes || return 1
   out=$(e2e_robot click --class '#32770' --has-button No --button Yes)
   printf '%s\n' "$out" | grep -q '^CLICKED ' || { e2e_fail "could not press Yes"; return 1; }
-  e2e_expect_message 'DRAV V5.2 was removed from this computer.' || return 1
+  kept="$folder\\readme.txt"
+  e2e_expect_message "DRAV V5.2 was removed from this computer.\\n\\nThese files were changed after the installation and were kept:\\n${kept//\\/\\\\}" || return 1
   e2e_click_ok || return 1
   expect_exit installed 60 || return 1
-  check_uninstalled "$before" "$folder" || return 1
+  check_uninstalled "$before" "$folder" readme.txt "$CHANGED_TEXT" || return 1
   # The settings folder lies in the user's documents, which may be a link the listing does not follow.
   for path in "${made[@]}" "$(demo_settings_folder)"; do
     [ ! -e "$(host_path "$path")" ] || { e2e_fail "$path stayed"; return 1; }

@@ -210,6 +210,22 @@ TEST_F(RecordFile, AReinstallKeepsOneRecordWithTheNewestLineOfEachItem) {
                               FileLine("C:\\Kesto\\sdk\\c.txt", "gamma"));
 }
 
+TEST_F(RecordFile, AReinstallLeavesOutTheEarlierRecordsDamagedLines) {
+  ASSERT_EQ(Install({{"a.txt", Text("alpha")}}), "");
+  // A killed run's zeros after a name cut short, and a line longer than any
+  // record line: neither may come back as a line naming another item.
+  std::string earlier = RecordText() + "D C:\\Kesto\\sd" + std::string(3, '\0') + "\r\n" + "D C:\\" +
+                        std::string(1100, 'x') + "\r\n" + "D C:\\Kesto\\sdk\\kept\r\n";
+  drive.Write("Kesto/sdk/install.rec", earlier);
+  ASSERT_EQ(Install({{"b.txt", Text("beta")}}), "");
+  const std::string record = RecordText();
+  EXPECT_EQ(record.find("D C:\\Kesto\\sd\r\n"), std::string::npos) << record;
+  EXPECT_EQ(record.find(std::string(1, '\0')), std::string::npos);
+  EXPECT_EQ(record.find("xxx"), std::string::npos);
+  EXPECT_NE(record.find("D C:\\Kesto\\sdk\\kept\r\n"), std::string::npos);
+  EXPECT_NE(record.find(FileLine("C:\\Kesto\\sdk\\a.txt", "alpha")), std::string::npos);
+}
+
 TEST_F(RecordFile, CompletionWritesTheUninstallKeyForTheScope) {
   ASSERT_EQ(Install({{"a.txt", Text(std::string(3000, 'a'))}}), "");
   for (const bool user : {false, true}) {

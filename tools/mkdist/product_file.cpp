@@ -76,6 +76,15 @@ std::string PlaceholderFault(const std::string& text) {
   return "";
 }
 
+// The keys ProductFileKeys gives for a table ("" for the top level).
+const std::vector<std::string>& KnownKeys(const char* table) {
+  for (const ProductKeyTable& keys : ProductFileKeys()) {
+    if (keys.table == table) return keys.keys;
+  }
+  static const std::vector<std::string> none;
+  return none;
+}
+
 class Reader {
  public:
   Reader(std::string path, const CodePage& codePage) : path_(std::move(path)), codePage_(codePage) {
@@ -90,9 +99,7 @@ class Reader {
     } catch (const toml::parse_error& error) {
       Fail(At(error.source()) + ": " + std::string(error.description()));
     }
-    CheckKeys(root, {"product", "licence", "texts", "install", "component", "components", "folder", "step",
-                     "group", "shortcut", "notes_file", "driver_entry", "java_page"},
-              "");
+    CheckKeys(root, "");
     ReadProduct(root);
     ReadTexts(root);
     ReadJavaPage(root);
@@ -122,15 +129,15 @@ class Reader {
   }
   void Fault(const toml::node& node, const std::string& why) { faults_.push_back(At(node.source()) + ": " + why); }
 
-  void CheckKeys(const toml::table& table, std::initializer_list<const char*> known, const std::string& where) {
+  // Refuses every key of table that ProductFileKeys does not give for tableName.
+  void CheckKeys(const toml::table& table, const char* tableName) {
+    const std::vector<std::string>& known = KnownKeys(tableName);
+    const std::string where = *tableName ? std::string(tableName) + "." : "";
     for (const auto& [key, value] : table) {
-      bool found = false;
-      for (const char* name : known) found = found || key.str() == name;
-      if (!found) {
-        std::string list;
-        for (const char* name : known) list += (list.empty() ? "" : ", ") + std::string(name);
-        Fault(value, "unknown key '" + where + std::string(key.str()) + "' (known here: " + list + ")");
-      }
+      if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
+      std::string list;
+      for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
+      Fault(value, "unknown key '" + where + std::string(key.str()) + "' (known here: " + list + ")");
     }
   }
 
@@ -242,10 +249,7 @@ class Reader {
   void ReadProduct(const toml::table& root) {
     const toml::table* product = Table(root, "product");
     if (!product) return;
-    CheckKeys(*product,
-              {"name", "version", "platform", "board", "java_runtime", "vendor", "caption", "publisher",
-               "display_name", "product_id", "maker_web_site", "java_vendor_web_site", "program", "java_subfolder"},
-              "product.");
+    CheckKeys(*product, "product");
     file_.name = String(*product, "name");
     file_.version = String(*product, "version");
     file_.platform = String(*product, "platform");
@@ -265,7 +269,7 @@ class Reader {
   void ReadTexts(const toml::table& root) {
     const toml::table* texts = Table(root, "texts");
     if (!texts) return;
-    CheckKeys(*texts, {"welcome", "notes", "closing_notice"}, "texts.");
+    CheckKeys(*texts, "texts");
     TextField(*texts, "welcome", &d_->welcome);
     TextField(*texts, "notes", &d_->notesText);
     TextField(*texts, "closing_notice", &d_->closingNotice);
@@ -274,15 +278,8 @@ class Reader {
   void ReadJavaPage(const toml::table& root) {
     const toml::table* page = Table(root, "java_page");
     if (!page) return;
-    for (const auto& [key, value] : *page) {
-      const auto* name = std::find(std::begin(kJavaTextNames), std::end(kJavaTextNames), key.str());
-      if (name == std::end(kJavaTextNames)) {
-        Fault(value, "unknown key 'java_page." + std::string(key.str()) + "' (known here: " +
-                         Choices(kJavaTextNames, std::size(kJavaTextNames)) + ")");
-        continue;
-      }
-      TextField(*page, *name, &d_->javaTexts[name - std::begin(kJavaTextNames)]);
-    }
+    CheckKeys(*page, "java_page");
+    for (size_t i = 0; i < std::size(kJavaTextNames); ++i) TextField(*page, kJavaTextNames[i], &d_->javaTexts[i]);
   }
 
   // The agreement: a UTF-8 text file, each line ending in CR LF in the
@@ -290,7 +287,7 @@ class Reader {
   void ReadLicence(const toml::table& root) {
     const toml::table* licence = Table(root, "licence");
     if (!licence) return;
-    CheckKeys(*licence, {"file"}, "licence.");
+    CheckKeys(*licence, "licence");
     const std::optional<std::string> name = String(*licence, "file");
     if (!name) {
       Fault(*licence, "[licence] needs file = \"...\"");
@@ -327,8 +324,7 @@ class Reader {
     uint32_t purge = 0;
     uint8_t flags = inst::kExtractCollectPaths;
     if (install) {
-      CheckKeys(*install, {"purge", "collect_paths", "merge_record", "keep_newer", "driver_folder_filter"},
-                "install.");
+      CheckKeys(*install, "install");
       if (const toml::node* node = install->get("purge")) {
         const toml::array* list = node->as_array();
         if (!list) Fault(*node, "'purge' must be a list of folder numbers, e.g. purge = [0]");
@@ -355,7 +351,7 @@ class Reader {
 
   void ReadComponents(const toml::table& root) {
     if (const toml::table* page = Table(root, "components")) {
-      CheckKeys(*page, {"heading", "explanation"}, "components.");
+      CheckKeys(*page, "components");
       TextField(*page, "heading", &d_->componentsHeading);
       TextField(*page, "explanation", &d_->componentsExplanation);
     }
@@ -366,7 +362,7 @@ class Reader {
     }
     for (size_t i = 0; i < components.size() && i < inst::kMaxProductComponents; ++i) {
       const toml::table& c = *components[i];
-      CheckKeys(c, {"folder", "label", "description", "selected", "show_size"}, "component.");
+      CheckKeys(c, "component");
       const std::optional<int64_t> folder = Integer(c, "folder", 0, 15);
       if (!c.get("folder")) Fault(c, "a [[component]] needs folder = N");
       if (!c.get("label")) Fault(c, "a [[component]] needs label = \"...\"");
@@ -384,7 +380,7 @@ class Reader {
     std::map<int64_t, int> seen;  // folder number -> line
     for (const toml::table* table : Tables(root, "folder")) {
       const toml::table& f = *table;
-      CheckKeys(f, {"number", "source", "root", "path", "legacy", "option", "base"}, "folder.");
+      CheckKeys(f, "folder");
       const std::optional<int64_t> number = Integer(f, "number", 0, 15);
       if (!f.get("number")) Fault(f, "a [[folder]] needs number = N (0..15)");
       if (number) {
@@ -420,7 +416,7 @@ class Reader {
     const toml::table* group = Table(root, "group");
     const std::vector<const toml::table*> shortcuts = Tables(root, "shortcut");
     if (group) {
-      CheckKeys(*group, {"name", "scope", "open_at_end"}, "group.");
+      CheckKeys(*group, "group");
       TextField(*group, "name", &d_->groupName);
       const uint8_t scope = Choice(*group, "scope", kScopeNames, std::size(kScopeNames)).value_or(inst::kGroupAllUsers);
       const bool opens = Bool(*group, "open_at_end").value_or(true);
@@ -434,9 +430,7 @@ class Reader {
     }
     for (size_t i = 0; i < shortcuts.size() && i < inst::kMaxProductShortcuts; ++i) {
       const toml::table& s = *shortcuts[i];
-      CheckKeys(s, {"title", "description", "kind", "target", "arguments", "working_folder", "icon", "icon_index",
-                    "only_if", "folder"},
-                "shortcut.");
+      CheckKeys(s, "shortcut");
       if (!s.get("title")) Fault(s, "a [[shortcut]] needs title = \"...\"");
       if (!s.get("target")) Fault(s, "a [[shortcut]] needs target = \"...\"");
       const uint8_t kind = Choice(s, "kind", kShortcutKindNames, std::size(kShortcutKindNames)).value_or(0);
@@ -463,7 +457,7 @@ class Reader {
     }
     for (size_t i = 0; i < files.size() && i < inst::kMaxProductNotesFiles; ++i) {
       const toml::table& n = *files[i];
-      CheckKeys(n, {"name", "only_when_present"}, "notes_file.");
+      CheckKeys(n, "notes_file");
       if (!n.get("name")) Fault(n, "a [[notes_file]] needs name = \"...\"");
       const bool optional = Bool(n, "only_when_present").value_or(false);
       inst::ProductNotesFile& file = d_->notesFiles[d_->notesFileCount++];
@@ -480,7 +474,7 @@ class Reader {
     }
     for (size_t i = 0; i < entries.size() && i < inst::kMaxProductDriverEntries; ++i) {
       const toml::table& e = *entries[i];
-      CheckKeys(e, {"key", "value", "vouch_for"}, "driver_entry.");
+      CheckKeys(e, "driver_entry");
       if (!e.get("key") || (!e.get("value") == !e.get("vouch_for"))) {
         Fault(e, "a [[driver_entry]] needs key = \"...\" and either value = \"...\" or vouch_for = \"FILE\"");
         continue;
@@ -509,8 +503,7 @@ class Reader {
     std::vector<uint8_t> kinds(steps.size(), 0);
     for (size_t i = 0; i < steps.size(); ++i) {
       const toml::table& s = *steps[i];
-      CheckKeys(s, {"name", "kind", "back", "next", "skip", "skip_folder", "skip_to", "folder", "label", "detail"},
-                "step.");
+      CheckKeys(s, "step");
       if (!s.get("kind")) Fault(s, "a [[step]] needs kind = \"...\" (one of: " +
                                        Choices(kKindNames, std::size(kKindNames)) + ")");
       kinds[i] = Choice(s, "kind", kKindNames, std::size(kKindNames)).value_or(0);
@@ -587,6 +580,33 @@ class Reader {
 };
 
 }  // namespace
+
+const std::vector<ProductKeyTable>& ProductFileKeys() {
+  static const std::vector<ProductKeyTable> tables = [] {
+    std::vector<ProductKeyTable> made = {
+      {"", {"product", "licence", "texts", "install", "component", "components", "folder", "step", "group",
+            "shortcut", "notes_file", "driver_entry", "java_page"}},
+      {"product", {"name", "version", "platform", "board", "java_runtime", "vendor", "caption", "publisher",
+                   "display_name", "product_id", "maker_web_site", "java_vendor_web_site", "program",
+                   "java_subfolder"}},
+      {"texts", {"welcome", "notes", "closing_notice"}},
+      {"licence", {"file"}},
+      {"install", {"purge", "collect_paths", "merge_record", "keep_newer", "driver_folder_filter"}},
+      {"components", {"heading", "explanation"}},
+      {"component", {"folder", "label", "description", "selected", "show_size"}},
+      {"folder", {"number", "source", "root", "path", "legacy", "option", "base"}},
+      {"group", {"name", "scope", "open_at_end"}},
+      {"shortcut", {"title", "description", "kind", "target", "arguments", "working_folder", "icon", "icon_index",
+                    "only_if", "folder"}},
+      {"notes_file", {"name", "only_when_present"}},
+      {"driver_entry", {"key", "value", "vouch_for"}},
+      {"step", {"name", "kind", "back", "next", "skip", "skip_folder", "skip_to", "folder", "label", "detail"}},
+    };
+    made.push_back({"java_page", std::vector<std::string>(std::begin(kJavaTextNames), std::end(kJavaTextNames))});
+    return made;
+  }();
+  return tables;
+}
 
 void VouchDriverFiles(ProductFile* file, const std::string& folder0) {
   if (file->vouchers.empty()) return;

@@ -28,6 +28,16 @@ struct ProductFile {
   std::vector<Voucher> vouchers;
 };
 
+// Every key a product file may hold, by the table that holds it ("" for the
+// file's top level; a repeated table such as [[step]] by its name). The
+// reader refuses any other key; docs/product-file.md lists each with its
+// default, and a unit test holds the two in step.
+struct ProductKeyTable {
+  std::string table;
+  std::vector<std::string> keys;
+};
+const std::vector<ProductKeyTable>& ProductFileKeys();
+
 // Reads and checks the file at path; every fault (file:line: reason) is
 // collected and the read fails with all of them in one ToolError.
 ProductFile ReadProductFile(const std::string& path, const CodePage& codePage);
