@@ -878,6 +878,35 @@ def case_product_file(tmp):
     check("product description" not in run("list", plain)[0], "no description without a product file")
 
 
+def case_product_path_limits(tmp):
+    """With a product file, installed paths are held to the product's own
+    default folders: folder 0, C:\\Program Files (x86)\\Packer (29 characters),
+    takes names of 229 characters, not the built-in folder's 225; a Documents
+    folder is held to its own default; verify reckons as build does. Without
+    a product file the built-in folder's message stays as it was."""
+    product_tree(tmp)
+    stub = make_stub(os.path.join(tmp, "stub.exe"))
+    path = os.path.join(tmp, "limits.toml")
+    write(path, PRODUCT_FILE.replace("[[step]]", "[[folder]]\nnumber = 2\nsource = \"docs\"\nroot = \"documents\"\n"
+                                                 "path = 'Packer Samples'\n\n[[step]]", 1).encode())
+    # C:\Users\ + a user name of 20 + \Documents\Packer Samples: 54 characters, so names of 204 fit.
+    write(f"{tmp}/tree/" + "d" * 200 + "/" + "f" * 28, b"x")
+    write(f"{tmp}/docs/" + "s" * 150 + "/" + "t" * 53, b"x")
+    out = os.path.join(tmp, "setup.exe")
+    run("build", "-o", out, "--product-file", path, "--stub", stub, "--build-time", "1")
+    run("verify", out)
+    write(f"{tmp}/tree/" + "d" * 200 + "/" + "g" * 29, b"x")
+    write(f"{tmp}/docs/" + "s" * 150 + "/" + "u" * 54, b"x")
+    _, err = run("build", "-o", out, "--product-file", path, "--stub", stub, "--build-time", "1", expect=1)
+    for folder in ("C:\\Program Files (x86)\\Packer", "C:\\Users\\<20-character user name>\\Documents\\Packer Samples"):
+        wanted = f"260 characters under the default folder {folder} (the installer's limit is 259)"
+        check(wanted in err, f"wanted {wanted!r} in:\n{err}")
+    check(len(err.strip().splitlines()) == 2, err)
+    _, err = build(tmp, os.path.join(tmp, "plain.exe"), {0: f"{tmp}/tree"}, expect=1)
+    check("f" * 28 + ": the installed path would be 263 characters under the default folder "
+          "C:\\Program Files (x86)\\ZAMO\\KESTO (the installer's limit is 259)" in err, err)
+
+
 # Each bad product file (the text replaced in PRODUCT_FILE, or appended), the
 # line named, and the reason.
 BAD_PRODUCT_FILES = [

@@ -9,6 +9,7 @@
 #include "args.h"
 #include "manifest.h"
 #include "name_rules.h"
+#include "target_paths.h"
 #include "tool_common.h"
 
 namespace mkdist {
@@ -158,12 +159,84 @@ TEST(MkdistNames, Collisions) {
   EXPECT_EQ(twoFolders.Add(1, U"uninstall.exe", "uninstall.exe"), "");  // reserved in folder 0 only
 }
 
-TEST(MkdistNames, TargetPathLimit) {
-  // Folder 0 proposes "C:\Program Files (x86)\ZAMO\KESTO" (33), then '\'.
-  EXPECT_EQ(TargetPathFault(0, 259 - 34), "");
-  EXPECT_NE(TargetPathFault(0, 259 - 33), "");
-  EXPECT_EQ(TargetPathFault(1, 259 - 20), "");  // "C:\Windows\system32"
-  EXPECT_NE(TargetPathFault(1, 259 - 19), "");
+TEST(MkdistNames, TargetPathLimitWithoutDescription) {
+  // The built-in folders, and the messages stored distributions are checked with.
+  const TargetPathLimits limits;
+  const struct {
+    int folder;
+    size_t longest;  // the longest name that fits
+    const char* under;
+  } rows[] = {
+      {0, 259 - 34, "C:\\Program Files (x86)\\ZAMO\\KESTO"},
+      {1, 259 - 20, "C:\\Windows\\system32"},
+      {5, 259 - 34, "C:\\Program Files (x86)\\ZAMO\\KESTO"},  // no default: folder 0's
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(limits.Fault(row.folder, row.longest), "") << row.folder;
+    EXPECT_EQ(limits.Fault(row.folder, row.longest + 1), "the installed path would be 260 characters under the default folder " +
+                                                             std::string(row.under) + " (the installer's limit is 259)");
+  }
+}
+
+// One folder of a description, as the product file gives it (texts in the
+// code page's bytes).
+struct FolderRow {
+  uint8_t folder;
+  uint8_t root;
+  uint8_t base;
+  const char* path;
+  const char* legacy;
+};
+
+TEST(MkdistNames, TargetPathLimitOfDescribedFolders) {
+  const CodePage page("1252");
+  const std::vector<FolderRow> product = {
+      {0, inst::kRootProgramFiles, 0, "Acme Corporation\\Imaging Tools", "C:\\ACME"},
+      {1, inst::kRootFolder, 0, "jre", nullptr},
+      {2, inst::kRootFolder, 1, "lib\\ext", nullptr},
+      {4, inst::kRootDocuments, 0, "Acme Samples", nullptr},
+      {5, inst::kRootAppData, 0, "Acme", nullptr},
+      {6, inst::kRootCommonAppData, 0, "Acme", "D:\\A much longer legacy folder of Acme's"},
+      {7, inst::kRootSystem, 0, nullptr, "D:\\legacy folders count for special folders only"},
+      {8, inst::kRootNone, 0, "D:\\Acme", nullptr},
+      {9, inst::kRootProgramFiles, 0, "Caf\xE9", nullptr},  // one character in the code page
+      {10, inst::kRootFolder, 11, "loop", nullptr},
+      {11, inst::kRootFolder, 10, "loop", nullptr},
+  };
+  const std::vector<FolderRow> withoutFolder0 = {{1, inst::kRootWindows, 0, "Fonts", nullptr}};
+  const struct {
+    const std::vector<FolderRow>* folders;
+    int folder;
+    size_t longestFolder;  // the folder's assumed length: names of 258 - this fit
+    const char* under;     // what the message names
+  } rows[] = {
+      {&product, 0, 53, "the default folder C:\\Program Files (x86)\\Acme Corporation\\Imaging Tools ("},
+      {&product, 1, 57, "the default folder C:\\Program Files (x86)\\Acme Corporation\\Imaging Tools\\jre ("},
+      {&product, 2, 65, "Imaging Tools\\jre\\lib\\ext ("},
+      {&product, 4, 52, "the default folder C:\\Users\\<20-character user name>\\Documents\\Acme Samples ("},
+      {&product, 5, 50, "the default folder C:\\Users\\<20-character user name>\\AppData\\Roaming\\Acme ("},
+      {&product, 6, 40, "the default folder D:\\A much longer legacy folder of Acme's ("},
+      {&product, 7, 19, "the default folder C:\\Windows\\system32 ("},
+      {&product, 8, 7, "the default folder D:\\Acme ("},
+      {&product, 9, 27, "the default folder C:\\Program Files (x86)\\Caf\xC3\xA9 ("},
+      {&product, 3, 53, "folder 0's default folder C:\\Program Files (x86)\\Acme Corporation\\Imaging Tools, as folder 3 has none"},
+      {&product, 10, 53, "as folder 10 has none"},
+      {&withoutFolder0, 1, 16, "the default folder C:\\Windows\\Fonts ("},
+      {&withoutFolder0, 0, 33, "a typed folder of 33 characters, as folder 0 has no default"},
+      {&withoutFolder0, 3, 33, "a typed folder of 33 characters, as neither folder 3 nor folder 0 has a default"},
+  };
+  for (const auto& row : rows) {
+    inst::ProductDescription description{};
+    for (const FolderRow& f : *row.folders) {
+      description.folders[description.folderCount++] = {f.folder, f.root, f.base, f.path, f.legacy, nullptr};
+    }
+    const TargetPathLimits limits(description, page);
+    const size_t longest = kMaxTargetPath - 1 - row.longestFolder;
+    EXPECT_EQ(limits.Fault(row.folder, longest), "") << row.folder;
+    const std::string fault = limits.Fault(row.folder, longest + 1);
+    EXPECT_NE(fault.find("would be 260 characters under "), std::string::npos) << row.folder << ": " << fault;
+    EXPECT_NE(fault.find(row.under), std::string::npos) << row.folder << ": " << fault;
+  }
 }
 
 TEST(MkdistNames, PrintableEscapesControls) {

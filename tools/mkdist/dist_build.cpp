@@ -25,6 +25,7 @@
 #include "pack.h"
 #include "pack_pool.h"
 #include "source_walk.h"
+#include "target_paths.h"
 #include "work_file.h"
 
 namespace mkdist {
@@ -415,9 +416,12 @@ bool IsVolumeFile(const std::string& path) {
   return read && !std::memcmp(start, signature, sizeof signature);
 }
 
-// Checks the planned names the way the installer will meet them, converts
-// them to the code page, and collects every fault.
-void CheckNames(const CodePage& codePage, std::vector<PlannedEntry>* plan, std::vector<std::string>* faults) {
+// Checks the planned names the way the installer will meet them (below the
+// folders the description proposes), converts them to the code page, and
+// collects every fault.
+void CheckNames(const CodePage& codePage, const std::vector<uint8_t>& descriptionForm, std::vector<PlannedEntry>* plan,
+                std::vector<std::string>* faults) {
+  const TargetPathLimits limits = InstallerPathLimits(descriptionForm, codePage);
   EntryCollisions collisions;
   for (PlannedEntry& entry : *plan) {
     const std::string where = entry.source.empty() ? entry.shown : Printable(entry.source);
@@ -441,7 +445,7 @@ void CheckNames(const CodePage& codePage, std::vector<PlannedEntry>* plan, std::
                         " characters, at most " + std::to_string(inst::kMaxEntryNameLength) + ")");
       continue;
     }
-    fault = TargetPathFault(entry.folder, converted.size());
+    fault = limits.Fault(entry.folder, converted.size());
     if (!fault.empty()) {
       faults->push_back(where + ": " + fault);
       continue;
@@ -564,7 +568,7 @@ std::vector<PlannedEntry> PlanEntries(const BuildOptions& options, std::vector<s
     }
   }
   const CodePage fallback("1252");
-  CheckNames(options.codePage ? *options.codePage : fallback, &plan, &faults);
+  CheckNames(options.codePage ? *options.codePage : fallback, options.descriptionForm, &plan, &faults);
   if (!faults.empty()) FailWithAll(faults);
   PurgedNameRepeats repeats(InstallerPurgeMask(options.descriptionForm));
   for (const PlannedEntry& entry : plan) {

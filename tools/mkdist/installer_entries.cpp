@@ -8,6 +8,7 @@
 #include "engine/product_entry.h"
 #include "name_rules.h"
 #include "product_show.h"
+#include "target_paths.h"
 #include "tool_common.h"
 #include "tool_platform.h"
 
@@ -91,6 +92,7 @@ std::vector<std::string> InstallerNameFaults(const std::string& path, const Code
   std::vector<std::string> faults;
   EntryCollisions collisions;
   PurgedNameRepeats repeats(InstallerPurgeMask({}));
+  TargetPathLimits limits;
   auto onHeader = [&](const OpenedDistribution& opened) {
     const inst::DistributionHeader& h = opened.header;
     const struct {
@@ -124,7 +126,7 @@ std::vector<std::string> InstallerNameFaults(const std::string& path, const Code
     std::replace(bytes.begin(), bytes.end(), '/', '\\');
     std::string fault = EntryNameFault(bytes, text);
     if (fault.empty() && entry.FolderIndex < inst::kEntryFolderCount) {
-      fault = TargetPathFault(static_cast<int>(entry.FolderIndex), raw.size());
+      fault = limits.Fault(static_cast<int>(entry.FolderIndex), raw.size());
     }
     if (fault.empty() && entry.Method != inst::kMethodDelete) {
       fault = collisions.Add(static_cast<int>(entry.FolderIndex), text, Printable(EncodeUtf8(text)));
@@ -137,6 +139,7 @@ std::vector<std::string> InstallerNameFaults(const std::string& path, const Code
   auto onDescription = [&](const Description& description) {
     for (const std::string& fault : ProductFormFaults(description.form, codePage)) faults.push_back(path + ": " + fault);
     repeats = PurgedNameRepeats(InstallerPurgeMask(description.form));
+    limits = InstallerPathLimits(description.form, codePage);
   };
   try {
     ForEachEntry(path, onHeader, visit, onDescription);

@@ -38,7 +38,8 @@ class CodePage;
 
 // The faults the builder would refuse in an installer's names and header
 // texts, read in codePage: names Windows cannot create, names colliding
-// ignoring case or as file and folder, installed paths over the limit, bytes
+// ignoring case or as file and folder, installed paths over the limit (under
+// the folders its description proposes, or the built-in ones), bytes
 // with no character. Empty when none. Record-level damage ends the pass
 // quietly (the engine's checks report it in the installer's own words).
 // With warnings: what the builder warns of (PurgedNameRepeats) is added there.

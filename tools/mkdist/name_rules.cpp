@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "format/product_form.h"
@@ -204,17 +203,6 @@ bool CodePage::ToUnicode(const std::string& bytes, std::u32string* out, std::str
     out->push_back(c);
   }
   return true;
-}
-
-const char* DefaultDestination(int folder) {
-  return folder == 1 ? "C:\\Windows\\system32" : "C:\\Program Files (x86)\\ZAMO\\KESTO";
-}
-
-std::string TargetPathFault(int folder, size_t length) {
-  const size_t total = std::strlen(DefaultDestination(folder)) + 1 + length;
-  if (total <= kMaxTargetPath) return "";
-  return "the installed path would be " + std::to_string(total) + " characters under the default folder " +
-         DefaultDestination(folder) + " (the installer's limit is " + std::to_string(kMaxTargetPath) + ")";
 }
 
 std::string EntryCollisions::Add(int folder, const std::u32string& name, const std::string& shown) {

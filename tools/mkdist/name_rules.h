@@ -48,16 +48,6 @@ class CodePage {
   std::map<char32_t, uint8_t> encode_;
 };
 
-// The installer joins its destination folder, a backslash and the entry name
-// in a buffer of 259 characters. Checked against the longest folder the
-// sample's defaults propose: Program Files of a 32-bit process on 64-bit
-// Windows + "\ZAMO\KESTO" for folder 0, the system folder for folder 1; the
-// other folders have no default and are held to folder 0's.
-constexpr size_t kMaxTargetPath = 259;
-const char* DefaultDestination(int folder);
-// The fault of an 8-bit name of `length` bytes in `folder`; empty when it fits.
-std::string TargetPathFault(int folder, size_t length);
-
 // Collisions among the file entries of a distribution: two names equal
 // ignoring case, or one name that is a folder of the other ("a" and "a\b"),
 // within one destination folder; and install.rec or uninstall.exe at folder
