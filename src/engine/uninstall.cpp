@@ -91,6 +91,7 @@ struct Removal {
   const char* self;
   UninstallResult* result;
   PathList stillShared;  // DLLs other programs still count
+  PathList released;     // DLLs whose last count this uninstall released
 
   void Failed(const char* what, const char* subject) {
     LogLine("could not %s %s", what, subject);
@@ -115,13 +116,14 @@ struct Removal {
     ++result->removed;
   }
 
-  // One count less for the DLL; whether another program still counts it.
-  // The counts are the machine's whatever the installation's scope: the
-  // installer counts every DLL it puts in the system folder there.
-  bool StillSharedAfterRelease(const char* path) {
-    if (!Sys().RegistryOpen || !Sys().RegistryDeleteValue) return false;
+  // One count less for the DLL, noted as still shared (another program
+  // counts it) or as released (this was its last count). The counts are the
+  // machine's whatever the installation's scope: the installer counts every
+  // DLL it puts in the system folder there.
+  void Release(const char* path) {
+    if (!Sys().RegistryOpen || !Sys().RegistryDeleteValue) return;
     PlatformKey* key = Sys().RegistryOpen(kRootLocalMachine, kSharedDlls);
-    if (!key) return false;
+    if (!key) return;
     uint32_t count = 0;
     uint32_t size = sizeof count;
     if (!Sys().RegistryQueryValue(key, path, &count, &size) || size != sizeof count) count = 0;
@@ -133,9 +135,10 @@ struct Removal {
     } else {
       Sys().RegistryDeleteValue(key, path);
       LogLine("shared DLL %s: no longer counted", path);
+      if (count == 1) Add(&released, path);
     }
     Sys().RegistryClose(key);
-    return shared;
+    if (shared) Add(&stillShared, path);
   }
 
   void RemoveFile(const RecordItem& item, const uint8_t* crcTable, uint8_t* buffer) {
@@ -346,15 +349,13 @@ void RemoveRecordedItems(const UninstallRecord& record, const char* recordPath, 
   result->kept = NewPathList(record.count);
   result->failed = NewPathList(record.count);
   result->foldersLeft = NewPathList(record.count);
-  Removal removal{record, self, result, NewPathList(record.count)};
+  Removal removal{record, self, result, NewPathList(record.count), NewPathList(record.count)};
   const RecordItem* items = record.items;
 
   // Shared DLLs first, so that a DLL another program still counts is kept
   // whatever its file line says.
   for (size_t i = record.count; i-- > 0;) {
-    if (items[i].kind == RecordKind::kSharedDll && removal.StillSharedAfterRelease(items[i].text)) {
-      Add(&removal.stillShared, items[i].text);
-    }
+    if (items[i].kind == RecordKind::kSharedDll) removal.Release(items[i].text);
   }
 
   uint8_t* crcTable = MakeCrc16Table();
@@ -367,11 +368,20 @@ void RemoveRecordedItems(const UninstallRecord& record, const char* recordPath, 
         break;
       case RecordKind::kSharedDll: {
         // Its file line, when there is one, removes it with the check.
+        // Without one (a record from before file lines were kept beside
+        // counts) the DLL goes unchecked, so only when the machine's count
+        // vouched for it: a line naming a file nobody counted names no DLL
+        // of this installation.
         bool hasFileLine = false;
         for (size_t j = 0; j < record.count; ++j) {
           hasFileLine |= items[j].kind == RecordKind::kFile && EqualIgnoringCase(items[j].text, item.text);
         }
-        if (!hasFileLine && !Holds(removal.stillShared, item.text)) removal.RemovePlainFile(item.text);
+        if (hasFileLine || Holds(removal.stillShared, item.text)) break;
+        if (Holds(removal.released, item.text)) {
+          removal.RemovePlainFile(item.text);
+        } else {
+          LogLine("left %s: not counted in SharedDLLs", item.text);
+        }
         break;
       }
       case RecordKind::kAppended:
@@ -392,6 +402,7 @@ void RemoveRecordedItems(const UninstallRecord& record, const char* recordPath, 
   std::free(buffer);
   std::free(crcTable);
   std::free(removal.stillShared.at);
+  std::free(removal.released.at);
 
   const bool complete = result->failed.count == 0;
   if (complete) {

@@ -207,6 +207,35 @@ TEST_F(Uninstall, ASharedDllGoesOnlyWhenItsCountReachesZero) {
   EXPECT_EQ(result.failed.count, 0u);
 }
 
+TEST_F(Uninstall, ACountLineWithoutAFileLineRemovesOnlyADllWhoseLastCountItReleased) {
+  // Records compacted before file lines were kept beside counts hold L lines
+  // alone; a tampered one may name any file. Only a count vouches for it.
+  struct Case {
+    const char* path;
+    int count;  // before; 0: no value
+    bool fileStays;
+  };
+  const Case cases[] = {
+      {"C:\\Windows\\System32\\once.dll", 1, false},
+      {"C:\\Windows\\System32\\twice.dll", 2, true},
+      {"C:\\Windows\\System32\\uncounted.dll", 0, true},
+      {"C:\\Users\\Pat\\thesis.doc", 0, true},
+  };
+  fake.AddKey(kHklm, kSharedDlls);
+  for (const Case& c : cases) {
+    MakeFile(c.path, "not checked");
+    Line(inst::RecordKind::kSharedDll, c.path);
+    if (c.count > 0) {
+      const uint32_t count = static_cast<uint32_t>(c.count);
+      fake.registry[FakePlatform::KeyName(kHklm, kSharedDlls)][ValueName(c.path)] = {
+          inst::kRegistryDword, std::string(reinterpret_cast<const char*>(&count), sizeof count)};
+    }
+  }
+  Run();
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(Host(c.path)), c.fileStays) << c.path;
+  EXPECT_EQ(result.failed.count, 0u);
+}
+
 TEST_F(Uninstall, ASharedDllCountIsReleasedWhateverTheScope) {
   // The installer counts a system-folder DLL in the machine's SharedDLLs
   // even when the rest went to the user's scope; the uninstall must release
