@@ -81,6 +81,33 @@
 # Targets, silent (as NSIS runs): time met on mixed2k and small20k, small2k
 # 6% over (within this machine's noise at that load, not shown met); peak met
 # on every tree. With pages the peak is missed on small20k.
+#
+# Peak memory with pages on small20k, 2026-12-16 17:14-17:38 UTC (load
+# average 5-10 from other work; memory does not depend on it): the installer
+# alone (bench_install_ours), its /proc status read once a second (0.3 s
+# before) beside it. "During" is VmHWM when the last file is in place,
+# "end" the run's peak (the program group and "Install complete." come after
+# the files), "anon" RssAnon at the end:
+#
+# | build | during, MiB | end, MiB | anon at end, MiB |
+# |---|---|---|---|
+# | main at 99832e5 | 42.7 | 44.5 | 10.5 |
+# | written list: DLLs only | 40.6 | 42.3 | 7.7 |
+# | + purge notes only indexed names | 40.8 | 42.5 | 7.7 |
+# | + record compacted from one block | 39.8 | 41.8 | 7.7 |
+#
+# small2k, main at 99832e5, same way: during 38.7, end 40.1 and 39.9 (two
+# runs), anon 8.1. The
+# growth with the file count is gone (anon at the end as for 2,000 files);
+# what is left over 40 MiB on small20k comes after the files, with RssAnon
+# flat: Wine's shared memory and mapped libraries for the program group's
+# windows, not the installer's heap.
+#
+# small2k after those changes, 2026-12-16 17:56 UTC (load average 7-9),
+# --no-lzma, one run; NSIS empty 0.44 s, 22.5 MiB: silent 3.24 s against NSIS
+# zlib 4.64 s (0.70), silent peak 32.8 / 22.4 MiB; with pages last file
+# 3.66 s, steps 11.38 s (start 1.59), peak 39.7 MiB. At this load the times
+# are rough; the memory is not.
 set -euo pipefail
 bench_root=$(cd "$(dirname "$0")/.." && pwd)
 trees=sample,small2k,mixed2k,one500m,small20k

@@ -105,9 +105,13 @@ void PaceProgress(uint64_t done) {
   UpdateProgress(done);
 }
 
-// Puts a copy of path at the front of g_install.InstalledFiles.
+// Puts a copy of path at the front of g_install.InstalledFiles when it names
+// a DLL: the list is read only by the search for earlier copies of the DLLs
+// (pages/further_pages.h), and it lives to the end of the process, so that
+// 20,000 other files would hold some 2 MB there for nothing.
 void CollectPath(const char* path) {
   const size_t length = std::strlen(path);
+  if (length < 4 || !EqualIgnoringCase(path + length - 4, 4, ".dll")) return;
   auto* node = static_cast<InstalledFile*>(Sys().Allocate(sizeof(InstalledFile)));
   char* copy = static_cast<char*>(Sys().Allocate(length + 1));
   if (node == nullptr || copy == nullptr) {
@@ -347,8 +351,6 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
   EntryWork e{&entry, &work, entry.PackedSize, false, 0, 0, Deferred::kNone, 0};
   const bool purged = selected && ((options.PurgeMask >> entry.FolderIndex) & 1u) != 0 &&
                       entry.EntryName[0] != '\0' && workingFolder[0] != '\0';
-  // The folder's tree is indexed before this entry's work file exists.
-  if (purged) IndexPurgedFolder(entry.FolderIndex, workingFolder);
 
   // Where a written entry goes. An empty destination folder would put the
   // file at the root of the current drive.
@@ -542,6 +544,14 @@ int ExtractFiles(const ExtractOptions& asked) {
     work.input = static_cast<uint8_t*>(Sys().Allocate(kInputSize));
     work.output = static_cast<uint8_t*>(Sys().Allocate(kOutputSize));
     if (work.input == nullptr || work.output == nullptr) FatalError("Memory allocation error (err=3).");
+  }
+  // Every purged tree is indexed before the first file is written
+  // (NotePurgeWritten).
+  for (int i = 0; i < kFolderCount && count > 0; ++i) {
+    const char* folder = g_install.DestFolders[i];
+    if (((options.PurgeMask >> i) & 1u) != 0 && g_install.ComponentSelected[i] != 0 && folder[0] != '\0') {
+      IndexPurgedFolder(i, folder);
+    }
   }
   char lastFolder[kPathBufferSize] = "";
   uint64_t done = 0;  // unpacked bytes of the entries handled so far

@@ -27,7 +27,7 @@
 namespace inst {
 
 struct ExtractOptions {
-  bool CollectPaths;    // every written file's path goes to the front of g_install.InstalledFiles
+  bool CollectPaths;    // every written DLL's path goes to the front of g_install.InstalledFiles
   bool MergeRecord;     // merge install.ini before and after (MergeInstallRecordBefore/After)
   uint32_t PurgeMask;   // bit i: delete older same-named files under DestFolders[i] (engine/purge.h)
   bool KeepNewer;       // leave an existing file whose time is later than the entry's

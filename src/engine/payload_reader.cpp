@@ -18,10 +18,13 @@ int32_t g_volumeCounter = 0;
 // A single-file payload is read ahead in blocks: an entry's record and a small
 // file's contents are then served from memory instead of two or three reads
 // of their own (thousands of small files). A request as large as the block
-// goes to the file directly. The block belongs to the file it was read from.
+// goes to the file directly. The unserved bytes of the block are the ones
+// that follow the file's position; what keeps that true is that nothing else
+// moves the position or puts another file in ProgramFile without dropping
+// the block (SeekPayload, ResetPayloadReader). The file pointer itself is no
+// proof: a closed file's may come back for the next one opened.
 constexpr uint32_t kAheadSize = 64 * 1024;
 uint8_t g_ahead[kAheadSize];
-const PlatformFile* g_aheadFile = nullptr;
 uint32_t g_aheadAt = 0;   // next byte to serve
 uint32_t g_aheadEnd = 0;  // bytes in the block
 
@@ -34,10 +37,6 @@ uint32_t TakeAhead(uint8_t* to, uint32_t length) {
 
 uint32_t ReadSingleFile(uint8_t* buffer, uint32_t length) {
   PlatformFile* file = g_install.ProgramFile;
-  if (file != g_aheadFile) {
-    g_aheadFile = file;
-    g_aheadAt = g_aheadEnd = 0;
-  }
   uint32_t delivered = TakeAhead(buffer, length);
   if (delivered == length) return delivered;
   const uint32_t rest = length - delivered;
@@ -160,7 +159,6 @@ bool SeekPayload(uint64_t offset) {
 
 void ResetPayloadReader() {
   g_volumeCounter = 0;
-  g_aheadFile = nullptr;
   g_aheadAt = g_aheadEnd = 0;
 }
 

@@ -43,7 +43,8 @@ int32_t VolumeCounter();
 size_t MakeVolumeName(int drive, int32_t volume, char* out, size_t size);
 
 // Forgets the volume counter and what was read ahead (the installer reads
-// one payload per process; tests read several).
+// one payload per process; tools and tests read several). Called whenever
+// another file is put in g_install.ProgramFile.
 void ResetPayloadReader();
 
 }  // namespace inst

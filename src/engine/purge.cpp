@@ -234,6 +234,22 @@ void DeleteIndexed(TreeIndex* tree, const char* name, bool aside) {
   }
 }
 
+// Whether a built index holds a file named name: only such a file can be
+// purged; none at all is built yet: any could be, once one is.
+bool MayBePurged(const char* name) {
+  bool anyBuilt = false;
+  const uint32_t hash = HashUpper(name);
+  for (const TreeIndex& tree : g_trees) {
+    if (!tree.built) continue;
+    anyBuilt = true;
+    const NameTable& names = tree.names;
+    for (uint32_t n = FirstInBucket(names, hash); n != kNone; n = names.nodes[n].nextSameBucket) {
+      if (names.nodes[n].kind == kFile && EqualIgnoringCase(NameOf(names, n), name)) return true;
+    }
+  }
+  return !anyBuilt;
+}
+
 }  // namespace
 
 void IndexPurgedFolder(int folderIndex, const char* folder) {
@@ -247,6 +263,13 @@ void PurgeNamedFiles(int folderIndex, const char* folder, const char* name) {
 }
 
 void NotePurgeWritten(const char* path) {
+  // A new installation writes thousands of files no index names: noting
+  // them all would only cost memory.
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (IsSeparator(*p)) name = p + 1;
+  }
+  if (!MayBePurged(name)) return;
   char key[kPathBufferSize];
   if (!WrittenKey(path, key) || WasWritten(key)) return;
   Add(&g_written, kNone, key, kFile);

@@ -33,6 +33,9 @@ void PurgeNamedFiles(int folderIndex, const char* folder, const char* name);
 void IndexPurgedFolder(int folderIndex, const char* folder);
 
 // Records that this run wrote the file at path; the purge leaves it alone.
+// Once an index is built, only a path whose name an index holds is kept (no
+// other can be purged), so every purged tree is indexed before the first
+// file is written: a tree indexed later could hold an unnoted one.
 void NotePurgeWritten(const char* path);
 
 // One purge on its own, with no index kept and no written files known:

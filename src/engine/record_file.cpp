@@ -307,19 +307,64 @@ void CountSharedDlls() {
   g_countedBefore = nullptr;
 }
 
+namespace {
+
+// The whole file at path in one block of *length bytes and a zero byte
+// after them (freed by the caller); null when there is none. One block, not
+// one per line: 20,000 small blocks would leave the heap that much larger
+// for the rest of the run.
+char* ReadWhole(const char* path, size_t* length) {
+  PlatformFile* file = Sys().OpenRead(path);
+  if (file == nullptr) return nullptr;
+  char* bytes = nullptr;
+  size_t used = 0;
+  size_t capacity = 0;
+  for (size_t got = 1; got > 0; used += got) {
+    if (capacity - used < 4096) {
+      const size_t grown = capacity == 0 ? 64 * 1024 : capacity * 2;
+      char* larger = static_cast<char*>(AllocOrEnd(grown));
+      if (bytes != nullptr) std::memcpy(larger, bytes, used);
+      std::free(bytes);
+      bytes = larger;
+      capacity = grown;
+    }
+    got = Sys().Read(file, bytes + used, capacity - used - 1);
+  }
+  Sys().Close(file);
+  bytes[used] = '\0';
+  *length = used;
+  return bytes;
+}
+
+}  // namespace
+
 uint64_t CompactRecord() {
   char path[kPathBufferSize];
   if (!JoinPath(g_install.DestFolders[0], kRecordFileName, path)) return 0;
-  LineList* lines = ReadRecord(path);
+  size_t length = 0;
+  char* whole = ReadWhole(path, &length);
+  if (whole == nullptr) return 0;
+  // Lines end at line feeds, written as CR LF (the last may lack its own);
+  // a zero byte cuts its line's text short, not the lines after it.
+  const char* const end = whole + length;
   int count = 0;
-  for (const LineList* line = lines; line; line = line->next) ++count;
+  for (const char* p = whole; p < end; ++count) {
+    const void* feed = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    p = feed != nullptr ? static_cast<const char*>(feed) + 1 : end;
+  }
   RecordItem* items = static_cast<RecordItem*>(AllocOrEnd(sizeof(RecordItem) * (count + 1)));
   int* order = static_cast<int*>(AllocOrEnd(sizeof(int) * (count + 1)));
   // A line that does not parse drops out; of lines naming one item, the last
   // stays, where it stands. Sorted to find them: thousands of files.
   int parsed = 0;
-  for (LineList* line = lines; line; line = line->next) {
-    if (ParseRecordLine(line->text, &items[parsed])) ++parsed;
+  for (char* line = whole; line < end;) {
+    char* feed = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    if (feed != nullptr) {
+      *feed = '\0';
+      if (feed > line && feed[-1] == '\r') feed[-1] = '\0';
+    }
+    if (ParseRecordLine(line, &items[parsed])) ++parsed;
+    line = feed != nullptr ? feed + 1 : const_cast<char*>(end);
   }
   for (int i = 0; i < parsed; ++i) order[i] = i;
   g_sorting = items;
@@ -349,7 +394,7 @@ uint64_t CompactRecord() {
     }
   }
   std::free(items);
-  FreeLines(lines);
+  std::free(whole);
   return bytes;
 }
 

@@ -168,8 +168,8 @@ TEST_F(Extraction, StoredPackedAndEmptyEntriesWithProgressAndCollectedPaths) {
   EXPECT_EQ(dest.Read("sdk/inc/kesto.h"), header);
   EXPECT_EQ(dest.Read("sdk/lib/empty.lib"), Bytes{});
   EXPECT_EQ(dest.Read("dll/kestownt.dll"), dll);
-  EXPECT_EQ(Collected(), (std::vector<std::string>{dest / "dll" + "\\kestownt.dll", dest / "sdk" + "\\lib\\empty.lib",
-                                                   dest / "sdk" + "\\inc\\kesto.h", dest / "sdk" + "\\doc\\kesto.htm"}));
+  // Only the DLLs: the list serves the search for their earlier copies.
+  EXPECT_EQ(Collected(), std::vector<std::string>{dest / "dll" + "\\kestownt.dll"});
 
   EXPECT_EQ(fake.progressCaptions, std::vector<std::string>{".. Installing files .."});
   EXPECT_EQ(fake.progressFiles,
@@ -299,8 +299,9 @@ TEST_F(Extraction, EveryFailureReportsItsTextAndLeavesTheDestinationAsItWas) {
        [&](fixture::Distribution& d, Extraction&) { d.header.TotalUnpackedSize -= 1; }},
       {"no memory for the list of written files", Fatal("Memory allocation error (err=5)."),
        [](fixture::Distribution& d, Extraction& t) {
-         // Count the allocations of a whole run: the last two are the bad
-         // entry's list node and path.
+         // Only a DLL goes into the list. Count the allocations of a whole
+         // run: the last two are the bad entry's list node and path.
+         d = fixture::Build({{"good.txt", Text("good")}, {"sub\\bad.dll", Contents(9000), 1}});
          t.fake.allocationsLeft = 1000;
          t.Load(d);
          EXPECT_EQ(t.Run({true, false, 0, false, false}), "");
@@ -699,24 +700,24 @@ TEST_F(Extraction, KeepNewerLeavesLaterFilesAndWarns) {
     TearDown();
     SetUp();
     fake.shown.clear();
-    dest.Write("sdk/kesto.h", "existing");
-    inst::Sys().SetFileTimes((dest / "sdk/kesto.h").c_str(), kExisting);
-    Load(fixture::Build({{"kesto.h", Text("entry"), inst::kMethodStored, 0, row.fileTime}}));
+    dest.Write("sdk/kesto.dll", "existing");
+    inst::Sys().SetFileTimes((dest / "sdk/kesto.dll").c_str(), kExisting);
+    Load(fixture::Build({{"kesto.dll", Text("entry"), inst::kMethodStored, 0, row.fileTime}}));
     EXPECT_EQ(Run({true, false, 0, true, false}), "");
-    EXPECT_EQ(Read("sdk/kesto.h"), row.replaced ? "entry" : "existing");
+    EXPECT_EQ(Read("sdk/kesto.dll"), row.replaced ? "entry" : "existing");
     EXPECT_EQ(Collected().size(), row.replaced ? 1u : 0u);
     if (row.replaced) {
       EXPECT_TRUE(fake.shown.empty());
     } else {
       ASSERT_EQ(fake.shown.size(), 1u);
-      EXPECT_EQ(fake.shown[0].text, "Error - won't overwrite existing, newer file  " + (dest / "sdk") + "\\kesto.h");
+      EXPECT_EQ(fake.shown[0].text, "Error - won't overwrite existing, newer file  " + (dest / "sdk") + "\\kesto.dll");
       EXPECT_EQ(fake.shown[0].flags, inst::kMbOk | inst::kMbIconExclamation | inst::kMbSystemModal);
     }
   }
   // Without KeepNewer the same entry replaces the file.
-  Load(fixture::Build({{"kesto.h", Text("entry"), inst::kMethodStored, 0, 0}}));
+  Load(fixture::Build({{"kesto.dll", Text("entry"), inst::kMethodStored, 0, 0}}));
   EXPECT_EQ(Run(), "");
-  EXPECT_EQ(Read("sdk/kesto.h"), "entry");
+  EXPECT_EQ(Read("sdk/kesto.dll"), "entry");
 }
 
 TEST_F(Extraction, FileTimeAndReadOnlyRule) {
@@ -759,10 +760,10 @@ TEST_F(Extraction, DeleteEntriesRemoveFilesAndEmptyFoldersSilently) {
       {"emptydir", {}, inst::kMethodDelete},
       {"fulldir", {}, inst::kMethodDelete},
       {"missing\\nothing.txt", {}, inst::kMethodDelete},
-      {"new.txt", Text("new")},
+      {"new.dll", Text("new")},
   }));
   EXPECT_EQ(Run({true, false, 0, false, false}), "");
-  EXPECT_EQ(Tree(), (std::vector<std::string>{"sdk/", "sdk/fulldir/", "sdk/fulldir/x.txt", "sdk/new.txt"}));
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"sdk/", "sdk/fulldir/", "sdk/fulldir/x.txt", "sdk/new.dll"}));
   EXPECT_TRUE(fake.shown.empty());
   EXPECT_EQ(Collected().size(), 1u);  // deletions are not collected
 }

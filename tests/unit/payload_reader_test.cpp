@@ -102,6 +102,7 @@ TEST(PayloadReader, SingleFileReadsOnceAndReturnsShortCountAtEnd) {
   FakePlatform fake;
   TempDir dir;
   inst::g_install = inst::InstallState{};
+  inst::ResetPayloadReader();  // nothing read ahead of an earlier test's file
   inst::g_install.Header.VolumeNumber = inst::kSingleFileVolume;
   const Bytes data = Sequence(10);
   dir.Write("setup.exe", data);
