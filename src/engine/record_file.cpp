@@ -12,6 +12,7 @@
 #include "engine/registration.h"
 #include "engine/rollback.h"
 #include "engine/uninstall_record.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "text/text_stream.h"
 #include "winsvc/paths.h"
@@ -19,12 +20,12 @@
 namespace inst {
 
 const char kUninstallerName[] = "uninstall.exe";
+const char kSharedDllsText[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 namespace {
 
 constexpr uint32_t kMachineRoot = 0x80000002;  // HKEY_LOCAL_MACHINE
-// The key as the log names it, and below its root.
-constexpr char kSharedDllsText[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+// The key below its root.
 constexpr const char* kSharedDllsKey = kSharedDllsText + 5;
 
 const char* g_sourcePath = nullptr;

@@ -49,6 +49,10 @@ void RecordFile(const char* path, uint32_t size, int64_t seconds, uint16_t crc, 
 // leaves the count as it is (the uninstall releases it once).
 void CountSharedDlls();
 
+// "HKLM\<key>" of the shared-DLL counts, as logged; the key's path below
+// the root starts at kSharedDllsText + 5.
+extern const char kSharedDllsText[];
+
 // A shortcut made: folder + "\" + name.
 void RecordShortcut(const char* folder, const char* name);
 

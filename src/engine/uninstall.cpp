@@ -6,7 +6,10 @@
 #include "core/log.h"
 #include "core/text_or_end.h"
 #include "engine/path_text.h"
+#include "engine/record_file.h"
+#include "engine/registration.h"
 #include "format/crc16.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "text/format.h"
 #include "text/text_stream.h"
@@ -17,8 +20,6 @@ namespace {
 
 constexpr uint32_t kRootCurrentUser = 0x80000001;
 constexpr uint32_t kRootLocalMachine = 0x80000002;
-constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-constexpr char kUninstallKeys[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr size_t kReadChunk = 8192;
 
 bool EndsWithIgnoringCase(const char* text, const char* tail) {
@@ -42,7 +43,7 @@ bool HasItsKindOfName(const RecordItem& item) {
     case RecordKind::kShortcut:
       return EndsWithIgnoringCase(item.text, ".lnk") && std::strlen(LastPart(item.text)) > 4;
     case RecordKind::kUninstaller:
-      return EqualIgnoringCase(LastPart(item.text), "uninstall.exe");
+      return EqualIgnoringCase(LastPart(item.text), kUninstallerName);
     default:
       return true;
   }
@@ -79,19 +80,10 @@ PathList NewPathList(size_t capacity) {
 // Every list holds at most one entry per record item.
 void Add(PathList* list, const char* path) { list->at[list->count++] = path; }
 
-bool Holds(const PathList& list, const char* path) {
-  for (size_t i = 0; i < list.count; ++i) {
-    if (EqualIgnoringCase(list.at[i], path)) return true;
-  }
-  return false;
-}
-
 struct Removal {
   const UninstallRecord& record;
   const char* self;
   UninstallResult* result;
-  PathList stillShared;  // DLLs other programs still count
-  PathList released;     // DLLs whose last count this uninstall released
 
   void Failed(const char* what, const char* subject) {
     LogLine("could not %s %s", what, subject);
@@ -116,33 +108,84 @@ struct Removal {
     ++result->removed;
   }
 
-  // One count less for the DLL, noted as still shared (another program
-  // counts it) or as released (this was its last count). The counts are the
+  // The DLL's count in SharedDLLs; 0 where it has none. The counts are the
   // machine's whatever the installation's scope: the installer counts every
   // DLL it puts in the system folder there.
-  void Release(const char* path) {
-    if (!Sys().RegistryOpen || !Sys().RegistryDeleteValue) return;
-    PlatformKey* key = Sys().RegistryOpen(kRootLocalMachine, kSharedDlls);
-    if (!key) return;
+  static uint32_t SharedCount(const char* path) {
+    if (!Sys().RegistryOpen || !Sys().RegistryDeleteValue) return 0;
+    PlatformKey* key = Sys().RegistryOpen(kRootLocalMachine, kSharedDllsText + 5);
+    if (!key) return 0;
     uint32_t count = 0;
     uint32_t size = sizeof count;
     if (!Sys().RegistryQueryValue(key, path, &count, &size) || size != sizeof count) count = 0;
-    bool shared = false;
+    Sys().RegistryClose(key);
+    return count;
+  }
+
+  // One count less for the DLL: the value goes with the last count.
+  static void ReleaseCount(const char* path) {
+    const uint32_t count = SharedCount(path);
+    PlatformKey* key = Sys().RegistryOpen ? Sys().RegistryOpen(kRootLocalMachine, kSharedDllsText + 5) : nullptr;
+    if (!key) return;
     if (count > 1) {
-      --count;
-      shared = Sys().RegistrySetValue(key, path, kRegistryDword, &count, sizeof count);
-      LogLine("shared DLL %s: still counted %u times, kept", path, static_cast<unsigned>(count));
+      const uint32_t less = count - 1;
+      Sys().RegistrySetValue(key, path, kRegistryDword, &less, sizeof less);
+      LogLine("shared DLL %s: still counted %u times, kept", path, static_cast<unsigned>(less));
     } else {
       Sys().RegistryDeleteValue(key, path);
       LogLine("shared DLL %s: no longer counted", path);
-      if (count == 1) Add(&released, path);
     }
     Sys().RegistryClose(key);
-    if (shared) Add(&stillShared, path);
+  }
+
+  // The DLLs counted in SharedDLLs, once everything else is gone. A count
+  // changes only in a run that removes everything: a run that fails keeps
+  // the record for another, which would otherwise release the same count
+  // again and take a DLL that another program still counts. So the DLLs at
+  // their last count go first, and the counts only when nothing failed.
+  void RemoveSharedDlls(const uint8_t* crcTable, uint8_t* buffer) {
+    const RecordItem* items = record.items;
+    for (size_t i = record.count; i-- > 0;) {
+      if (items[i].kind != RecordKind::kSharedDll) continue;
+      const char* path = items[i].text;
+      const uint32_t count = SharedCount(path);
+      if (count > 1) continue;  // another program's count keeps it
+      // Its file line, when there is one, removes it with the check.
+      // Without one (a record from before file lines were kept beside
+      // counts) the DLL goes unchecked, so only while the machine's count
+      // vouches for it: a line naming a file nobody counts names no DLL of
+      // this installation.
+      const RecordItem* fileLine = nullptr;
+      for (size_t j = 0; j < record.count && !fileLine; ++j) {
+        if (items[j].kind == RecordKind::kFile && EqualIgnoringCase(items[j].text, path)) fileLine = &items[j];
+      }
+      if (fileLine) {
+        RemoveFile(*fileLine, crcTable, buffer);
+      } else if (count == 1) {
+        RemovePlainFile(path);
+      } else {
+        LogLine("left %s: not counted in SharedDLLs", path);
+      }
+    }
+    for (size_t i = record.count; i-- > 0;) {
+      if (items[i].kind != RecordKind::kSharedDll) continue;
+      if (result->failed.count > 0) {
+        LogLine("shared DLL %s: count kept for the next run", items[i].text);
+      } else {
+        ReleaseCount(items[i].text);
+      }
+    }
+  }
+
+  bool IsCountedDll(const char* path) const {
+    for (size_t i = 0; i < record.count; ++i) {
+      if (record.items[i].kind == RecordKind::kSharedDll && EqualIgnoringCase(record.items[i].text, path)) return true;
+    }
+    return false;
   }
 
   void RemoveFile(const RecordItem& item, const uint8_t* crcTable, uint8_t* buffer) {
-    if (Holds(stillShared, item.text) || EqualIgnoringCase(item.text, self)) return;
+    if (EqualIgnoringCase(item.text, self)) return;
     switch (Inspect(item, crcTable, buffer)) {
       case FileState::kMissing:
         LogLine("passed over %s: not found", item.text);
@@ -198,9 +241,9 @@ struct Removal {
   void RemoveKey(const RecordItem& item) {
     const char* key = nullptr;
     const uint32_t root = RecordRoot(item.text, &key);
-    const size_t prefix = sizeof kUninstallKeys - 1;
+    const size_t prefix = sizeof kUninstallKey - 1;
     const bool uninstallKey = root != 0 && std::strlen(key) > prefix &&
-                              std::strncmp(key, kUninstallKeys, prefix) == 0 &&
+                              std::strncmp(key, kUninstallKey, prefix) == 0 &&
                               std::strpbrk(key + prefix, "\\/") == nullptr;
     if (!uninstallKey || !Sys().RegistryDeleteKey) {
       LogLine("passed over registry key %s: not one the uninstall can remove", item.text);
@@ -349,14 +392,8 @@ void RemoveRecordedItems(const UninstallRecord& record, const char* recordPath, 
   result->kept = NewPathList(record.count);
   result->failed = NewPathList(record.count);
   result->foldersLeft = NewPathList(record.count);
-  Removal removal{record, self, result, NewPathList(record.count), NewPathList(record.count)};
+  Removal removal{record, self, result};
   const RecordItem* items = record.items;
-
-  // Shared DLLs first, so that a DLL another program still counts is kept
-  // whatever its file line says.
-  for (size_t i = record.count; i-- > 0;) {
-    if (items[i].kind == RecordKind::kSharedDll) removal.Release(items[i].text);
-  }
 
   uint8_t* crcTable = MakeCrc16Table();
   uint8_t* buffer = static_cast<uint8_t*>(AllocOrEnd(kReadChunk));
@@ -364,26 +401,8 @@ void RemoveRecordedItems(const UninstallRecord& record, const char* recordPath, 
     const RecordItem& item = items[i];
     switch (item.kind) {
       case RecordKind::kFile:
-        removal.RemoveFile(item, crcTable, buffer);
+        if (!removal.IsCountedDll(item.text)) removal.RemoveFile(item, crcTable, buffer);
         break;
-      case RecordKind::kSharedDll: {
-        // Its file line, when there is one, removes it with the check.
-        // Without one (a record from before file lines were kept beside
-        // counts) the DLL goes unchecked, so only when the machine's count
-        // vouched for it: a line naming a file nobody counted names no DLL
-        // of this installation.
-        bool hasFileLine = false;
-        for (size_t j = 0; j < record.count; ++j) {
-          hasFileLine |= items[j].kind == RecordKind::kFile && EqualIgnoringCase(items[j].text, item.text);
-        }
-        if (hasFileLine || Holds(removal.stillShared, item.text)) break;
-        if (Holds(removal.released, item.text)) {
-          removal.RemovePlainFile(item.text);
-        } else {
-          LogLine("left %s: not counted in SharedDLLs", item.text);
-        }
-        break;
-      }
       case RecordKind::kAppended:
       case RecordKind::kShortcut:
         if (HasItsKindOfName(item)) {
@@ -399,10 +418,9 @@ void RemoveRecordedItems(const UninstallRecord& record, const char* recordPath, 
         break;
     }
   }
+  removal.RemoveSharedDlls(crcTable, buffer);
   std::free(buffer);
   std::free(crcTable);
-  std::free(removal.stillShared.at);
-  std::free(removal.released.at);
 
   const bool complete = result->failed.count == 0;
   if (complete) {

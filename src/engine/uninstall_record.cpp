@@ -14,9 +14,6 @@ const char kRecordFileName[] = "install.rec";
 
 namespace {
 
-// Seconds from 1601-01-01 to 1970-01-01.
-constexpr int64_t kEpochGap = 11644473600;
-
 bool IsPathKind(RecordKind kind) {
   switch (kind) {
     case RecordKind::kFolder:
@@ -116,10 +113,6 @@ size_t FormatRecordLine(const RecordItem& item, char* out, size_t room) {
   *p = '\0';
   return static_cast<size_t>(p - out);
 }
-
-uint64_t FileTimeOfSeconds(int64_t seconds) { return static_cast<uint64_t>(seconds + kEpochGap) * 10000000u; }
-
-int64_t SecondsOfFileTime(uint64_t fileTime) { return static_cast<int64_t>(fileTime / 10000000u) - kEpochGap; }
 
 namespace {
 

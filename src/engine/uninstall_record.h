@@ -71,10 +71,6 @@ size_t FormatRecordLine(const RecordItem& item, char* out, size_t room);
 // forbids in names).
 bool IsSafeRecordPath(const char* path);
 
-// FILETIME of a time in seconds since 1970-01-01 UTC, and back.
-uint64_t FileTimeOfSeconds(int64_t seconds);
-int64_t SecondsOfFileTime(uint64_t fileTime);
-
 // Appends item's line to install.rec in DestFolders[0] (created when
 // missing) and flushes it. When the folder does not exist nothing happens.
 void AppendRecordItem(const RecordItem& item);

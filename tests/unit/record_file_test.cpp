@@ -20,6 +20,7 @@
 #include "engine/payload_reader.h"
 #include "engine/registration.h"
 #include "engine/uninstall_record.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "support/distribution_fixture.h"
 #include "support/fake_platform.h"
@@ -279,6 +280,22 @@ TEST_F(RecordFile, AReinstallLeavesOutTheEarlierRecordsDamagedLines) {
   EXPECT_EQ(record.find("xxx"), std::string::npos);
   EXPECT_NE(record.find("D C:\\Kesto\\sdk\\kept\r\n"), std::string::npos);
   EXPECT_NE(record.find(FileLine("C:\\Kesto\\sdk\\a.txt", "alpha")), std::string::npos);
+}
+
+// The uninstaller deletes only a key right below Uninstall: a name with a
+// backslash would leave a nested key behind, an empty one would put the
+// values on Uninstall itself.
+TEST_F(RecordFile, ANameThatCannotNameAnUninstallKeyIsNotRegistered) {
+  for (const char* name : {"ACME\\KESTO", ""}) {
+    ASSERT_EQ(Install({{"a.txt", Text("alpha")}}), "");
+    std::snprintf(inst::g_install.Header.ProductName, sizeof inst::g_install.Header.ProductName, "%s", name);
+    inst::RegisterInstallation();
+    for (const auto& [key, values] : fake.registry) {
+      EXPECT_EQ(key.find("UNINSTALL"), std::string::npos) << name << ": " << key;
+    }
+    EXPECT_EQ(RecordText().find("\r\nK "), std::string::npos) << name;
+    EXPECT_TRUE(fs::exists(drive.path() / "Kesto/sdk/uninstall.exe")) << name;
+  }
 }
 
 TEST_F(RecordFile, CompletionWritesTheUninstallKeyForTheScope) {

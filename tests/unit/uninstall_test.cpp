@@ -15,6 +15,7 @@
 #include "engine/uninstall.h"
 #include "engine/uninstall_record.h"
 #include "format/crc16.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -84,6 +85,17 @@ class Uninstall : public ::testing::Test {
     inst::RemoveRecordedItems(record, kRecordPath, kSelf, &result);
   }
 
+  // Until the next call: removing the file at path fails, as for a file in
+  // use; null makes every removal work again.
+  void Busy(const char* path) {
+    busyPath = path ? path : "";
+    busyTable = fake.table;
+    busyTable.RemoveFile = [](const char* name) {
+      return std::string(name) != busyPath && inst::PosixPlatform()->RemoveFile(name);
+    };
+    inst::SetPlatform(path ? &busyTable : &fake.table);
+  }
+
   // A value's name as the fake registry keeps it.
   static std::string ValueName(const std::string& name) { return FakePlatform::KeyName(0, name).substr(9); }
 
@@ -93,6 +105,8 @@ class Uninstall : public ::testing::Test {
 
   TempDir temp;
   FakePlatform fake;
+  inst::Platform busyTable{};
+  static inline std::string busyPath;
   std::string lines;
   inst::UninstallRecord record{};
   inst::UninstallResult result{};
@@ -239,6 +253,38 @@ TEST_F(Uninstall, ASharedDllCountIsReleasedWhateverTheScope) {
   EXPECT_EQ(count, 1u);
 }
 
+TEST_F(Uninstall, ARunThatFailsLeavesTheSharedDllCountsForTheNextRun) {
+  // Another program counts the DLL too (2). A run that cannot remove
+  // everything keeps the record for another run; had it released the count,
+  // that run would release it again and take the other program's DLL.
+  const std::string dll = "C:\\Windows\\System32\\twice.dll";
+  Installed(dll, "a library");
+  Line(inst::RecordKind::kSharedDll, dll);
+  Installed("C:\\App\\busy.txt", "in use");
+  const uint32_t two = 2;
+  fake.AddKey(kHklm, kSharedDlls);
+  auto& values = fake.registry[FakePlatform::KeyName(kHklm, kSharedDlls)];
+  values[ValueName(dll)] = {inst::kRegistryDword, std::string(reinterpret_cast<const char*>(&two), sizeof two)};
+  const auto count = [&] {
+    uint32_t n = 0;
+    const auto value = values.find(ValueName(dll));
+    if (value != values.end()) std::memcpy(&n, value->second.data.data(), sizeof n);
+    return n;
+  };
+  Busy("C:\\App\\busy.txt");
+  Run();
+  EXPECT_EQ(Texts(result.failed), std::vector<std::string>{"C:\\App\\busy.txt"});
+  EXPECT_EQ(count(), 2u);
+  EXPECT_TRUE(fs::exists(Host(dll)));
+  Busy(nullptr);
+
+  Run();
+  EXPECT_EQ(result.failed.count, 0u);
+  EXPECT_EQ(count(), 1u);
+  EXPECT_TRUE(fs::exists(Host(dll)));
+  EXPECT_FALSE(fs::exists(Host("C:\\App\\busy.txt")));
+}
+
 TEST_F(Uninstall, HostileLinesActOnNothingBeyondWhatTheyName) {
   // Outside every recorded folder: a file the record names exactly (with its
   // check) goes, and nothing beside it.
@@ -278,11 +324,7 @@ TEST_F(Uninstall, WhatCouldNotBeRemovedKeepsTheRecordTheUninstallerAndTheKey) {
   Installed("C:\\App\\free.txt", "free");
   Line(inst::RecordKind::kRegistryKey, std::string("HKLM ") + kUninstallKey);
   fake.AddKey(kHklm, kUninstallKey);
-  inst::Platform table = fake.table;
-  table.RemoveFile = [](const char* path) {
-    return std::string(path) != "C:\\App\\busy.dll" && inst::PosixPlatform()->RemoveFile(path);
-  };
-  inst::SetPlatform(&table);
+  Busy("C:\\App\\busy.dll");
 
   Run();
 
@@ -291,7 +333,7 @@ TEST_F(Uninstall, WhatCouldNotBeRemovedKeepsTheRecordTheUninstallerAndTheKey) {
   EXPECT_TRUE(fs::exists(Host(kRecordPath)));
   EXPECT_FALSE(result.selfLeft);
   EXPECT_TRUE(fake.HasKey(kHklm, kUninstallKey));
-  inst::SetPlatform(&fake.table);
+  Busy(nullptr);
 
   // Run again once the file is free: what went before is passed over.
   Run();
