@@ -531,7 +531,7 @@ int ExtractFiles(const ExtractOptions& asked) {
   BeginJournal();
   if (options.MergeRecord) MergeInstallRecordBefore();
   if (options.KeepRecord) {
-    BeginRecord();
+    if (!BeginRecord()) Fail("Can't write file (err=6).");
     HoldRecordLines();
   }
   Work& work = g_work;
@@ -581,7 +581,7 @@ int ExtractFiles(const ExtractOptions& asked) {
   ForgetPurge();
   Pump();
   if (g_install.ExpressMode == 0) Sys().SleepMs(250);
-  if (options.KeepRecord) WriteHeldRecordLines();
+  if (options.KeepRecord && !WriteHeldRecordLines()) Fail("Can't write file (err=6).");
   if (options.MergeRecord) MergeInstallRecordAfter();
   // Every file is in place: the saved copies go, and what follows (a Cancel
   // on a later page, the program group) no longer undoes the files.

@@ -148,16 +148,23 @@ struct Removal {
     for (size_t i = record.count; i-- > 0;) {
       if (items[i].kind != RecordKind::kSharedDll) continue;
       const char* path = items[i].text;
-      if (SharedCount(path) > 1) continue;  // another program's count keeps it
+      const uint32_t count = SharedCount(path);
+      if (count > 1) continue;  // another program's count keeps it
       // Its file line, when there is one, removes it with the check.
+      // Without one (a record from before file lines were kept beside
+      // counts) the DLL goes unchecked, so only while the machine's count
+      // vouches for it: a line naming a file nobody counts names no DLL of
+      // this installation.
       const RecordItem* fileLine = nullptr;
       for (size_t j = 0; j < record.count && !fileLine; ++j) {
         if (items[j].kind == RecordKind::kFile && EqualIgnoringCase(items[j].text, path)) fileLine = &items[j];
       }
       if (fileLine) {
         RemoveFile(*fileLine, crcTable, buffer);
-      } else {
+      } else if (count == 1) {
         RemovePlainFile(path);
+      } else {
+        LogLine("left %s: not counted in SharedDLLs", path);
       }
     }
     for (size_t i = record.count; i-- > 0;) {

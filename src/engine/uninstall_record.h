@@ -80,8 +80,11 @@ void AppendRecordItem(const RecordItem& item);
 // cost an open, a write and a close each). The extraction holds them: its
 // journal undoes a run that does not finish, record included, so a line
 // written later loses nothing; an abandoned extraction drops them.
+// WriteHeldRecordLines is false when any held line could not be written (a
+// full disk): a record that misses files would leave them on uninstall, so
+// the extraction then fails and its journal undoes it.
 void HoldRecordLines();
-void WriteHeldRecordLines();
+bool WriteHeldRecordLines();
 void DropHeldRecordLines();
 // The same for an item with only a text.
 void AppendRecordText(RecordKind kind, const char* text);
