@@ -5,8 +5,14 @@ add_compile_definitions(__USE_MINGW_ANSI_STDIO=0)
 # into the file.)
 # One thread: a function-local static needs no lock, and the lock's guard
 # would pull the C++ exception runtime (about 120 KB) into the stub.
-set(stub_flags -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics
-    -ffunction-sections)
+# -Oz and no jump tables (a switch becomes compares): about 1 KB less code
+# than -Os on i686.
+set(stub_flags -Oz -fno-jump-tables -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -fno-threadsafe-statics -ffunction-sections)
+# The -lh5- decoder and the CRC-16 carry every byte of an installation: they
+# keep -Os, which spends under 100 bytes on their speed.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/format/lzh_decoder.cpp ${CMAKE_SOURCE_DIR}/src/format/crc16.cpp
+    PROPERTIES COMPILE_OPTIONS "-Os")
 # The stub does no vector arithmetic, and Windows keeps a 32-bit thread stack
 # aligned to 4 bytes only: no realignment code.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

@@ -5,6 +5,7 @@
 
 #include "format/crc16.h"
 #include "format/entry.h"
+#include "engine/fatal_texts.h"
 #include "engine/install_record.h"
 #include "format/lzh_decoder.h"
 #include "engine/path_text.h"
@@ -117,7 +118,7 @@ void CollectPath(const char* path) {
   if (node == nullptr || copy == nullptr) {
     std::free(node);
     std::free(copy);
-    FatalError("Memory allocation error (err=5).");
+    FatalError(kMemoryError5);
   }
   std::memcpy(copy, path, length + 1);
   node->path = copy;
@@ -444,8 +445,8 @@ void InstallEntry(const EntryRecord& entry, const Work& work, uint64_t doneBefor
     }
   }
 
-  if (e.cutShort) Fail("Corrupted installation file(s) (err=3).");
-  if (e.packedCrc != entry.PackedCrc) Fail("Corrupted installation file(s) (err=4).");
+  if (e.cutShort) Fail(kCorruptedFiles3);
+  if (e.packedCrc != entry.PackedCrc) Fail(kCorruptedFiles4);
   if (!selected) return;
   if (!decoded) Fail("Decompression error (err=1).");
   if (e.contentCrc != entry.ContentCrc) Fail("Corrupted installation file(s) (err=5).");
@@ -530,12 +531,12 @@ int ExtractFiles(const ExtractOptions& asked) {
   BeginJournal();
   if (options.MergeRecord) MergeInstallRecordBefore();
   if (options.KeepRecord) {
-    BeginRecord();
+    if (!BeginRecord()) Fail("Can't write file (err=6).");
     HoldRecordLines();
   }
   Work& work = g_work;
   work.crcTable = MakeCrc16Table();
-  if (work.crcTable == nullptr) FatalError("Insufficient memory (err=3).");
+  if (work.crcTable == nullptr) FatalError(kInsufficientMemory3);
   if (Sys().ProgressBegin != nullptr) Sys().ProgressBegin(".. Installing files ..");
 
   const uint32_t count = g_install.Header.FileCount;
@@ -543,7 +544,7 @@ int ExtractFiles(const ExtractOptions& asked) {
   if (count > 0) {
     work.input = static_cast<uint8_t*>(Sys().Allocate(kInputSize));
     work.output = static_cast<uint8_t*>(Sys().Allocate(kOutputSize));
-    if (work.input == nullptr || work.output == nullptr) FatalError("Memory allocation error (err=3).");
+    if (work.input == nullptr || work.output == nullptr) FatalError(kMemoryError3);
   }
   // Every purged tree is indexed before the first file is written
   // (NotePurgeWritten).
@@ -580,7 +581,7 @@ int ExtractFiles(const ExtractOptions& asked) {
   ForgetPurge();
   Pump();
   if (g_install.ExpressMode == 0) Sys().SleepMs(250);
-  if (options.KeepRecord) WriteHeldRecordLines();
+  if (options.KeepRecord && !WriteHeldRecordLines()) Fail("Can't write file (err=6).");
   if (options.MergeRecord) MergeInstallRecordAfter();
   // Every file is in place: the saved copies go, and what follows (a Cancel
   // on a later page, the program group) no longer undoes the files.

@@ -6,6 +6,7 @@
 #include "format/crc16.h"
 #include "format/entry.h"
 #include "format/header.h"
+#include "engine/fatal_texts.h"
 #include "engine/path_text.h"
 #include "engine/payload_reader.h"
 #include "engine/record_reader.h"
@@ -25,9 +26,9 @@ void CheckDistributionWhole(uint64_t payloadStart) {
   std::memset(g_longestName, 0, sizeof g_longestName);
   if (header.VolumeNumber != kSingleFileVolume) return;
   uint8_t* table = MakeCrc16Table();
-  if (table == nullptr) FatalError("Insufficient memory (err=3).");
+  if (table == nullptr) FatalError(kInsufficientMemory3);
   auto* buffer = static_cast<uint8_t*>(Sys().Allocate(kCheckBufferSize));
-  if (buffer == nullptr) FatalError("Memory allocation error (err=3).");
+  if (buffer == nullptr) FatalError(kMemoryError3);
 
   uint64_t done = 0;  // unpacked bytes of the entries checked so far
   for (uint32_t k = 0; k < header.FileCount; ++k) {
@@ -39,10 +40,10 @@ void CheckDistributionWhole(uint64_t payloadStart) {
       const uint32_t want = left < kCheckBufferSize ? left : kCheckBufferSize;
       const uint32_t got = ReadPayload(buffer, want);
       crc = Crc16Update(table, crc, buffer, got);
-      if (got < want) FatalError("Corrupted installation file(s) (err=3).");
+      if (got < want) FatalError(kCorruptedFiles3);
       left -= got;
     }
-    if (crc != entry.PackedCrc) FatalError("Corrupted installation file(s) (err=4).");
+    if (crc != entry.PackedCrc) FatalError(kCorruptedFiles4);
     done += entry.UnpackedSize;
     // The entry's work file beside it may need more room than its name.
     const size_t room = SideNameRoom(entry.EntryName, kWorkSuffix);
@@ -51,7 +52,7 @@ void CheckDistributionWhole(uint64_t payloadStart) {
   }
   std::free(buffer);
   std::free(table);
-  if (!SeekPayload(payloadStart)) FatalError("Can't find attachments (3).");
+  if (!SeekPayload(payloadStart)) FatalError(LocateFailureText(LocateResult::kNotFound));
 }
 
 size_t LongestEntryName(int folderIndex) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/fatal_texts.h"
 #include "engine/path_text.h"
 #include "engine/rollback.h"
 #include "core/log.h"
@@ -14,7 +15,6 @@ namespace inst {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr char kOutOfMemory[] = "Memory allocation error (err=3).";
 
 // A block of count elements of T, grown by doubling; out of memory ends the
 // installation.
@@ -24,7 +24,7 @@ void Reserve(T** block, uint32_t* capacity, uint32_t needed) {
   uint32_t grown = *capacity == 0 ? 64 : *capacity;
   while (grown < needed) grown *= 2;
   T* larger = static_cast<T*>(Sys().Allocate(sizeof(T) * grown));
-  if (larger == nullptr) FatalError(kOutOfMemory);
+  if (larger == nullptr) FatalError(kMemoryError3);
   if (*block != nullptr) std::memcpy(larger, *block, sizeof(T) * *capacity);
   std::free(*block);
   *block = larger;
@@ -72,7 +72,7 @@ const char* NameOf(const NameTable& table, uint32_t node) { return table.pool + 
 
 void Rehash(NameTable* table, uint32_t bucketCount) {
   auto* buckets = static_cast<uint32_t*>(Sys().Allocate(sizeof(uint32_t) * bucketCount));
-  if (buckets == nullptr) FatalError(kOutOfMemory);
+  if (buckets == nullptr) FatalError(kMemoryError3);
   for (uint32_t i = 0; i < bucketCount; ++i) buckets[i] = kNone;
   for (uint32_t n = 0; n < table->count; ++n) {
     NameNode& node = table->nodes[n];

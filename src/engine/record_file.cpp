@@ -12,6 +12,7 @@
 #include "engine/registration.h"
 #include "engine/rollback.h"
 #include "engine/uninstall_record.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "text/text_stream.h"
 #include "winsvc/paths.h"
@@ -19,12 +20,12 @@
 namespace inst {
 
 const char kUninstallerName[] = "uninstall.exe";
+const char kSharedDllsText[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 namespace {
 
 constexpr uint32_t kMachineRoot = 0x80000002;  // HKEY_LOCAL_MACHINE
-// The key as the log names it, and below its root.
-constexpr char kSharedDllsText[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+// The key below its root.
 constexpr const char* kSharedDllsKey = kSharedDllsText + 5;
 
 const char* g_sourcePath = nullptr;
@@ -126,10 +127,12 @@ void RecordShortcut(const char* folder, const char* name) {
 namespace {
 
 // uninstall.exe: the first g_imageSize bytes of the installer's file,
-// recorded before it is made.
-void WriteUninstaller(const char* path) {
+// recorded before it is made. False when it was to be made and could not be
+// written (a full disk); without a source there is none to make.
+bool WriteUninstaller(const char* path) {
   PlatformFile* in = g_imageSize > 0 ? Sys().OpenRead(g_sourcePath) : nullptr;
-  if (in == nullptr) return;
+  if (in == nullptr) return true;
+  bool written = true;
   if (Sys().QueryAttributes(path) == -1 || SaveAside(path)) {
     AppendRecordText(RecordKind::kUninstaller, path);
     NoteWorkFile(path, "");
@@ -142,12 +145,14 @@ void WriteUninstaller(const char* path) {
       copied = Sys().Read(in, buffer, want) == want && Sys().Write(out, buffer, want) == want;
       left -= want;
     }
-    if (out != nullptr && !(Sys().Close(out) && copied)) {
+    written = out != nullptr && Sys().Close(out) && copied;
+    if (out != nullptr && !written) {
       NoteWorkDiscarded();
       Sys().RemoveFile(path);
     }
   }
   Sys().Close(in);
+  return written;
 }
 
 bool CountedBefore(const char* path) {
@@ -197,13 +202,13 @@ bool InSystemFolder(const char* path) {
 }
 
 // Lines name the same item when kind and text match (letter case aside); a
-// DLL's count (L) stands for its file (F); a product line per field; one
-// version line. The order of CompareItems: items of one kind, then by text.
-RecordKind ItemGroup(RecordKind kind) { return kind == RecordKind::kSharedDll ? RecordKind::kFile : kind; }
-
+// product line per field; one version line. A DLL's count (L) is an item of
+// its own beside its file (F): the file line's size, time and CRC-16 are what
+// lets the uninstall keep a DLL changed since, and without them an L line
+// would be the one line that removes a file unchecked. The order of
+// CompareItems: items of one kind, then by text.
 int CompareItems(const RecordItem& a, const RecordItem& b) {
-  const int ga = static_cast<int>(ItemGroup(a.kind)), gb = static_cast<int>(ItemGroup(b.kind));
-  if (ga != gb) return ga < gb ? -1 : 1;
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
   if (a.kind == RecordKind::kVersion) return 0;
   if (a.kind == RecordKind::kProduct) return std::strncmp(a.text, b.text, std::strcspn(a.text, " ") + 1);
   for (const char *p = a.text, *q = b.text;; ++p, ++q) {
@@ -244,7 +249,7 @@ void FindMissingFolders() {
   }
 }
 
-void BeginRecord() {
+bool BeginRecord() {
   const char* folder0 = g_install.DestFolders[0];
   char folder[kPathBufferSize];
   char path[kPathBufferSize];
@@ -252,7 +257,7 @@ void BeginRecord() {
   std::strcpy(folder, folder0);
   if (folder[0] == '\0' || !MakeDirectoryPath(folder, NoteFolderMaking) ||
       !JoinPath(folder0, kRecordFileName, path) || !JoinPath(folder0, kUninstallerName, uninstaller)) {
-    return;
+    return true;
   }
   // An earlier record that cannot be moved aside is written on; one that was
   // comes back when the new one cannot be written.
@@ -267,13 +272,15 @@ void BeginRecord() {
     }
   }
   char saved[kPathBufferSize] = "";
+  bool written = true;
   if ((earlier == nullptr || SaveAside(path, saved)) && !WriteNewRecord(path, earlier, folder0)) {
     NoteWorkDiscarded();
     Sys().RemoveFile(path);
     if (saved[0] != '\0') Sys().MoveReplacing(saved, path);
+    written = false;
   }
   FreeLines(earlier);
-  WriteUninstaller(uninstaller);
+  return WriteUninstaller(uninstaller) && written;
 }
 
 void NoteAndRecordFolder(const char* path) {

@@ -27,7 +27,10 @@ void FindMissingFolders();
 
 // In the extraction, after BeginJournal: makes folder 0, starts the record (version, product, the earlier record's
 // items) and writes uninstall.exe. Out of memory ends the installation.
-void BeginRecord();
+// False when the record or uninstall.exe could not be written (a full disk):
+// an installation without them could not be removed, so the extraction then
+// fails. A folder 0 that cannot be made is the extraction's to report.
+bool BeginRecord();
 
 // MakeDirectoryPath's beforeMaking in the extraction: the folder is noted in
 // the journal and recorded before it is made.
@@ -45,6 +48,10 @@ void RecordFile(const char* path, uint32_t size, int64_t seconds, uint16_t crc, 
 // once per record, so a reinstall over a record that counts it already
 // leaves the count as it is (the uninstall releases it once).
 void CountSharedDlls();
+
+// "HKLM\<key>" of the shared-DLL counts, as logged; the key's path below
+// the root starts at kSharedDllsText + 5.
+extern const char kSharedDllsText[];
 
 // A shortcut made: folder + "\" + name.
 void RecordShortcut(const char* folder, const char* name);

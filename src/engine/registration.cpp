@@ -13,12 +13,6 @@
 
 namespace inst {
 
-namespace {
-
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-}  // namespace
-
 bool IsMachineInstallation() {
   return Product().groupScope != kGroupCurrentUser && g_install.ShortcutScope != kShortcutsCurrentUser;
 }
@@ -48,8 +42,16 @@ void RegisterInstallation() {
   const bool machine = IsMachineInstallation();
   AppendRecordText(RecordKind::kProduct, machine ? "scope machine" : "scope user");
   const uint64_t bytes = CompactRecord();
+  // The uninstaller removes only a key right below Uninstall (mkdist refuses
+  // other ids; an installer made some other way is not registered).
+  const char* id = ProductId();
+  if (*id == '\0' || std::strchr(id, '\\') != nullptr) {
+    LogLine("not registered: '%s' cannot name an Uninstall key", id);
+    std::free(uninstaller);
+    return;
+  }
   const char* rootName = machine ? "HKLM" : "HKCU";
-  char* keyPath = JoinTexts({kUninstallKey, ProductId()});
+  char* keyPath = JoinTexts({kUninstallKey, id});
   char* keyText = JoinTexts({rootName, " ", keyPath});
   AppendRecordText(RecordKind::kRegistryKey, keyText);
   keyText[4] = '\\';

@@ -12,6 +12,10 @@
 
 namespace inst {
 
+// The key under which the installations of a scope are listed, with its
+// trailing backslash; a product's own key is its id below it.
+inline constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
 // The scope of the installation: HKLM unless the group or the shortcuts are
 // the current user's.
 bool IsMachineInstallation();

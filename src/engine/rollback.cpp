@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/fatal_texts.h"
 #include "engine/journal_marker.h"
 #include "engine/path_text.h"
 #include "core/command_line.h"
@@ -35,7 +36,6 @@ enum : uint8_t {
   kVoid = 'V',           // in memory only: a record whose change did not happen (marked undone in the file)
 };
 constexpr char kMagic[] = "KESTO-SETUP-JOURNAL-1";  // with its zero byte
-constexpr char kOutOfMemory[] = "Memory allocation error (err=5).";
 
 int FieldCount(uint8_t tag) {
   switch (tag) {
@@ -175,7 +175,7 @@ void Note(uint8_t tag, const char* first = nullptr, const char* second = nullptr
     std::memcpy(record + length, field, size);
     length += static_cast<uint32_t>(size);
   }
-  if (!Add(&g_journal.records, record, length)) FatalError(kOutOfMemory);
+  if (!Add(&g_journal.records, record, length)) FatalError(kMemoryError5);
   WriteThrough(&g_journal.file, record, length);
 }
 
@@ -337,7 +337,7 @@ uint8_t* ReadJournalBytes(PlatformFile* file, uint32_t* length) {
     if (!Grow(&whole.bytes, &whole.capacity, whole.used + 4096)) {
       Sys().Close(file);
       Release(&whole);
-      FatalError(kOutOfMemory);
+      FatalError(kMemoryError5);
     }
     const size_t got = Sys().Read(file, whole.bytes + whole.used, whole.capacity - whole.used);
     whole.used += static_cast<uint32_t>(got);
@@ -415,7 +415,7 @@ Recovery RecoverJournal(const char* path, bool fullPaths) {
   bool* undone = records.count > 0 ? static_cast<bool*>(Sys().Allocate(records.count)) : nullptr;
   if (!parsed || (records.count > 0 && undone == nullptr)) {
     Release(&records);
-    FatalError(kOutOfMemory);
+    FatalError(kMemoryError5);
   }
   if (!RecordsHoldUp(records, fullPaths)) {
     std::free(undone);
@@ -583,7 +583,7 @@ void BeginJournal() {
   // Room for the first records, before anything is changed that they note.
   if (!Grow(&g_journal.records.bytes, &g_journal.records.capacity, 1) ||
       !Grow(&g_journal.records.at, &g_journal.records.atCapacity, 1)) {
-    FatalError(kOutOfMemory);
+    FatalError(kMemoryError5);
   }
   const char* journalFolder = nullptr;
   for (int i = 0; i < kFolderCount; ++i) {
@@ -657,7 +657,7 @@ void VoidLastNote() {
   const uint32_t index = records.count - 1;
   records.bytes[records.at[index]] = kVoid;
   const UndoneMark mark = MarkFor(index);
-  if (!Add(&records, reinterpret_cast<const uint8_t*>(mark.bytes), mark.length)) FatalError(kOutOfMemory);
+  if (!Add(&records, reinterpret_cast<const uint8_t*>(mark.bytes), mark.length)) FatalError(kMemoryError5);
   WriteThrough(&g_journal.file, mark.bytes, mark.length);
 }
 

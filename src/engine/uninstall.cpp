@@ -6,7 +6,10 @@
 #include "core/log.h"
 #include "core/text_or_end.h"
 #include "engine/path_text.h"
+#include "engine/record_file.h"
+#include "engine/registration.h"
 #include "format/crc16.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "text/format.h"
 #include "text/text_stream.h"
@@ -17,8 +20,6 @@ namespace {
 
 constexpr uint32_t kRootCurrentUser = 0x80000001;
 constexpr uint32_t kRootLocalMachine = 0x80000002;
-constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-constexpr char kUninstallKeys[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr size_t kReadChunk = 8192;
 
 bool EndsWithIgnoringCase(const char* text, const char* tail) {
@@ -42,7 +43,7 @@ bool HasItsKindOfName(const RecordItem& item) {
     case RecordKind::kShortcut:
       return EndsWithIgnoringCase(item.text, ".lnk") && std::strlen(LastPart(item.text)) > 4;
     case RecordKind::kUninstaller:
-      return EqualIgnoringCase(LastPart(item.text), "uninstall.exe");
+      return EqualIgnoringCase(LastPart(item.text), kUninstallerName);
     default:
       return true;
   }
@@ -112,7 +113,7 @@ struct Removal {
   // DLL it puts in the system folder there.
   static uint32_t SharedCount(const char* path) {
     if (!Sys().RegistryOpen || !Sys().RegistryDeleteValue) return 0;
-    PlatformKey* key = Sys().RegistryOpen(kRootLocalMachine, kSharedDlls);
+    PlatformKey* key = Sys().RegistryOpen(kRootLocalMachine, kSharedDllsText + 5);
     if (!key) return 0;
     uint32_t count = 0;
     uint32_t size = sizeof count;
@@ -124,7 +125,7 @@ struct Removal {
   // One count less for the DLL: the value goes with the last count.
   static void ReleaseCount(const char* path) {
     const uint32_t count = SharedCount(path);
-    PlatformKey* key = Sys().RegistryOpen ? Sys().RegistryOpen(kRootLocalMachine, kSharedDlls) : nullptr;
+    PlatformKey* key = Sys().RegistryOpen ? Sys().RegistryOpen(kRootLocalMachine, kSharedDllsText + 5) : nullptr;
     if (!key) return;
     if (count > 1) {
       const uint32_t less = count - 1;
@@ -147,16 +148,23 @@ struct Removal {
     for (size_t i = record.count; i-- > 0;) {
       if (items[i].kind != RecordKind::kSharedDll) continue;
       const char* path = items[i].text;
-      if (SharedCount(path) > 1) continue;  // another program's count keeps it
+      const uint32_t count = SharedCount(path);
+      if (count > 1) continue;  // another program's count keeps it
       // Its file line, when there is one, removes it with the check.
+      // Without one (a record from before file lines were kept beside
+      // counts) the DLL goes unchecked, so only while the machine's count
+      // vouches for it: a line naming a file nobody counts names no DLL of
+      // this installation.
       const RecordItem* fileLine = nullptr;
       for (size_t j = 0; j < record.count && !fileLine; ++j) {
         if (items[j].kind == RecordKind::kFile && EqualIgnoringCase(items[j].text, path)) fileLine = &items[j];
       }
       if (fileLine) {
         RemoveFile(*fileLine, crcTable, buffer);
-      } else {
+      } else if (count == 1) {
         RemovePlainFile(path);
+      } else {
+        LogLine("left %s: not counted in SharedDLLs", path);
       }
     }
     for (size_t i = record.count; i-- > 0;) {
@@ -233,9 +241,9 @@ struct Removal {
   void RemoveKey(const RecordItem& item) {
     const char* key = nullptr;
     const uint32_t root = RecordRoot(item.text, &key);
-    const size_t prefix = sizeof kUninstallKeys - 1;
+    const size_t prefix = sizeof kUninstallKey - 1;
     const bool uninstallKey = root != 0 && std::strlen(key) > prefix &&
-                              std::strncmp(key, kUninstallKeys, prefix) == 0 &&
+                              std::strncmp(key, kUninstallKey, prefix) == 0 &&
                               std::strpbrk(key + prefix, "\\/") == nullptr;
     if (!uninstallKey || !Sys().RegistryDeleteKey) {
       LogLine("passed over registry key %s: not one the uninstall can remove", item.text);

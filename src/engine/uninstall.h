@@ -10,7 +10,8 @@
 //    "uninstall.exe"), so that a tampered line cannot aim them elsewhere;
 //  - a DLL counted in SharedDLLs (L) loses one count; the DLL and its value
 //    go only when the count reaches zero (its F line then decides as for any
-//    file); while other programs still count it, the file stays. The counts
+//    file; with no F line, only a DLL at its last count goes); while other
+//    programs still count it, the file stays. The counts
 //    change last, and only in a run that removed everything else, so that a
 //    run repeated after a failure releases each count once;
 //  - registry values (R) are deleted, then, once everything else is gone,

@@ -14,9 +14,6 @@ const char kRecordFileName[] = "install.rec";
 
 namespace {
 
-// Seconds from 1601-01-01 to 1970-01-01.
-constexpr int64_t kEpochGap = 11644473600;
-
 bool IsPathKind(RecordKind kind) {
   switch (kind) {
     case RecordKind::kFolder:
@@ -117,10 +114,6 @@ size_t FormatRecordLine(const RecordItem& item, char* out, size_t room) {
   return static_cast<size_t>(p - out);
 }
 
-uint64_t FileTimeOfSeconds(int64_t seconds) { return static_cast<uint64_t>(seconds + kEpochGap) * 10000000u; }
-
-int64_t SecondsOfFileTime(uint64_t fileTime) { return static_cast<int64_t>(fileTime / 10000000u) - kEpochGap; }
-
 namespace {
 
 // Lines held back while the extraction runs (HoldRecordLines); written out
@@ -129,15 +122,18 @@ constexpr size_t kHeldSize = 32 * 1024;
 char g_held[kHeldSize];
 size_t g_heldLength = 0;
 bool g_holding = false;
+bool g_heldLost = false;  // a block of held lines could not be written
 
-// Appends length bytes of whole lines to install.rec in DestFolders[0].
-void WriteRecordLines(const char* lines, size_t length) {
+// Appends length bytes of whole lines to install.rec in DestFolders[0];
+// false when they could not all be written.
+bool WriteRecordLines(const char* lines, size_t length) {
   // A line of this process always ends with its line feed; only a run killed
   // in the middle of a line leaves one unfinished, so the record is read for
   // that once per path (and again after a failed write), not at every line.
   static char s_checked[kPathBufferSize];
   char path[kPathBufferSize];
-  if (length == 0 || !JoinPath(g_install.DestFolders[0], kRecordFileName, path)) return;
+  if (length == 0) return true;
+  if (!JoinPath(g_install.DestFolders[0], kRecordFileName, path)) return false;
   bool unfinished = false;
   if (std::strcmp(s_checked, path) != 0) {
     if (PlatformFile* file = Sys().OpenRead(path)) {
@@ -147,13 +143,15 @@ void WriteRecordLines(const char* lines, size_t length) {
     }
   }
   PlatformFile* file = Sys().OpenAppend(path);
-  if (file == nullptr) return;
+  if (file == nullptr) return false;
   TextStream stream;
   OpenTextStream(&stream, file);
   if (unfinished) WriteText(&stream, "\n", 1);
   WriteText(&stream, lines, length);
-  const bool written = FlushTextStream(&stream);
-  std::strcpy(s_checked, Sys().Close(file) && written ? path : "");
+  const bool flushed = FlushTextStream(&stream);
+  const bool written = Sys().Close(file) && flushed;
+  std::strcpy(s_checked, written ? path : "");
+  return written;
 }
 
 }  // namespace
@@ -167,7 +165,7 @@ void AppendRecordItem(const RecordItem& item) {
     return;
   }
   if (g_heldLength + length > kHeldSize) {
-    WriteRecordLines(g_held, g_heldLength);
+    g_heldLost |= !WriteRecordLines(g_held, g_heldLength);
     g_heldLength = 0;
   }
   std::memcpy(g_held + g_heldLength, line, length);
@@ -177,6 +175,7 @@ void AppendRecordItem(const RecordItem& item) {
 void HoldRecordLines() {
   g_holding = true;
   g_heldLength = 0;
+  g_heldLost = false;
 }
 
 void DropHeldRecordLines() {
@@ -184,10 +183,11 @@ void DropHeldRecordLines() {
   g_holding = false;
 }
 
-void WriteHeldRecordLines() {
-  WriteRecordLines(g_held, g_heldLength);
+bool WriteHeldRecordLines() {
+  const bool written = WriteRecordLines(g_held, g_heldLength) && !g_heldLost;
   g_heldLength = 0;
   g_holding = false;
+  return written;
 }
 
 void AppendRecordText(RecordKind kind, const char* text) { AppendRecordItem(RecordItem{kind, 0, 0, 0, text}); }

@@ -71,10 +71,6 @@ size_t FormatRecordLine(const RecordItem& item, char* out, size_t room);
 // forbids in names).
 bool IsSafeRecordPath(const char* path);
 
-// FILETIME of a time in seconds since 1970-01-01 UTC, and back.
-uint64_t FileTimeOfSeconds(int64_t seconds);
-int64_t SecondsOfFileTime(uint64_t fileTime);
-
 // Appends item's line to install.rec in DestFolders[0] (created when
 // missing) and flushes it. When the folder does not exist nothing happens.
 void AppendRecordItem(const RecordItem& item);
@@ -84,8 +80,11 @@ void AppendRecordItem(const RecordItem& item);
 // cost an open, a write and a close each). The extraction holds them: its
 // journal undoes a run that does not finish, record included, so a line
 // written later loses nothing; an abandoned extraction drops them.
+// WriteHeldRecordLines is false when any held line could not be written (a
+// full disk): a record that misses files would leave them on uninstall, so
+// the extraction then fails and its journal undoes it.
 void HoldRecordLines();
-void WriteHeldRecordLines();
+bool WriteHeldRecordLines();
 void DropHeldRecordLines();
 // The same for an item with only a text.
 void AppendRecordText(RecordKind kind, const char* text);

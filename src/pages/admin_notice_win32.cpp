@@ -9,7 +9,7 @@ namespace inst {
 int AdminNoticeStep() {
   if (!AdminNoticeNeeded()) return kPageNext;
   char* text = MakeAdminNoticeText();
-  int result = ShowMessagePage("INSTALLBACKNEXT", text);
+  int result = ShowMessagePage(kBackNextPage, text);
   FreeAndClear(&text);
   return result;
 }

@@ -12,7 +12,7 @@ int RunClosingNoticePage() {
   if (IsWinNT4()) return kPageNext;
   char* text = MakeClosingNoticeText();
   if (text == nullptr) return kPageNext;
-  int result = ShowMessagePage("INSTALLBACKNEXT", text);
+  int result = ShowMessagePage(kBackNextPage, text);
   FreeAndClear(&text);
   return result;
 }

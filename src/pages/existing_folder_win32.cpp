@@ -7,7 +7,7 @@ namespace inst {
 
 int RunExistingFolderPage(const char* folder) {
   char* text = MakeExistingFolderText(folder);
-  int result = ShowMessagePage("INSTALLBACKNEXT", text);
+  int result = ShowMessagePage(kBackNextPage, text);
   FreeAndClear(&text);
   return result;
 }

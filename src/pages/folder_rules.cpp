@@ -217,6 +217,11 @@ size_t LongestEntryUnder(int folderIndex, const FolderSet* set) {
   return longest;
 }
 
+void ReportFolderIsFile() {
+  ShowMessage(kMbOk | kMbIconExclamation | kMbSystemModal,
+              "The 'folder' path entered\nalready exists as a file.\n\nSelect a different folder!");
+}
+
 bool AcceptFolderText(const char* text) {
   if (std::strlen(text) == 3 &&
       ShowMessage(kMbYesNo | kMbIconQuestion | kMbSystemModal,
@@ -225,8 +230,7 @@ bool AcceptFolderText(const char* text) {
     return false;
   }
   if (GetPathAttributes(text) != -1 && !IsDirectory(text)) {
-    ShowMessage(kMbOk | kMbIconExclamation | kMbSystemModal,
-                "The 'folder' path entered\nalready exists as a file.\n\nSelect a different folder!");
+    ReportFolderIsFile();
     return false;
   }
   return true;

@@ -103,6 +103,10 @@ size_t LongestEntryUnder(int folderIndex, const FolderSet* set);
 // end with this folder.
 bool AcceptFolderText(const char* text);
 
+// Tells the user that the folder typed exists as a file (this page's and the
+// settings folder page's message).
+void ReportFolderIsFile();
+
 // After Next: the folder goes into DestFolders of the page's folder and of
 // every folder of the set.
 void StoreFolderChoice(const char* folder, int folderIndex, const FolderSet* set);

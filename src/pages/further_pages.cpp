@@ -63,8 +63,7 @@ bool AcceptSettingsFolder(const char* text) {
     return false;
   }
   if (IsPlainFile(text) || (GetPathAttributes(text) != -1 && !IsDirectory(text))) {
-    ShowMessage(kMbOk | kMbIconExclamation | kMbSystemModal,
-                "The 'folder' path entered\nalready exists as a file.\n\nSelect a different folder!");
+    ReportFolderIsFile();
     return false;
   }
   return true;

@@ -275,8 +275,8 @@ int StartProductStep(const char* program) {
   return kPageNext;
 }
 
-int ShowRestartNotice() { return ShowMessagePage("INSTALLBACKNEXT", kRestartNotice); }
+int ShowRestartNotice() { return ShowMessagePage(kBackNextPage, kRestartNotice); }
 
-int ShowOlderDllNotice() { return ShowText("INSTALLBACKNEXT", MakeOlderDllNotice(g_install.DestFolders[0])); }
+int ShowOlderDllNotice() { return ShowText(kBackNextPage, MakeOlderDllNotice(g_install.DestFolders[0])); }
 
 }  // namespace inst

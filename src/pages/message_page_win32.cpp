@@ -86,6 +86,8 @@ int CloseNoticePage() {
   return g_noticeResult;
 }
 
+const char kBackNextPage[] = "INSTALLBACKNEXT";
+
 int ShowMessagePage(const char* templateName, const char* text) {
   return static_cast<int>(RunPage(templateName, MessagePageProc, reinterpret_cast<LPARAM>(text)));
 }

@@ -9,6 +9,7 @@ namespace inst {
 // Message pages: template "INSTALLBACKNEXT" or "INSTALLYESNO", with text shown
 // in the page's text box. Yes and No end an INSTALLYESNO page with 6 and 7.
 int ShowMessagePage(const char* templateName, const char* text);
+extern const char kBackNextPage[];  // "INSTALLBACKNEXT", the name kept once
 
 // A step's notice: the message page procedure on a modeless INSTALLFILES
 // page, drawn once when opened. Closing it first services what was queued

@@ -48,7 +48,7 @@ int WelcomeStep(WelcomeForm form) {
   char* text = MakeWelcomeText();
   int result = form == kWelcomeChoice
                    ? static_cast<int>(RunPage("INSTALLHELLO", ChoicePageProc, reinterpret_cast<LPARAM>(text)))
-                   : ShowMessagePage("INSTALLBACKNEXT", text);
+                   : ShowMessagePage(kBackNextPage, text);
   FreeAndClear(&text);
   return result;
 }

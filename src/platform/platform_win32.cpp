@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "platform/shell_backend.h"
 #include "platform/winsvc_backend.h"
@@ -105,57 +106,32 @@ PlatformFile* OpenAppend(const char* path) {
 }
 
 // --- archive: file times (the progress page is the shell's, shell/progress_win32.cpp).
-// FILETIME counts 100 ns units since 1601-01-01; 11644473600 s lie between.
-constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
-constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
-
-// units / kFileTimeUnitsPerSecond without the 64-bit division helper (which
-// brings its unwind tables into the image): a shift by 7, then 78125 (10^7 /
-// 2^7) into 15-bit digits, so that every partial dividend stays below 2^32.
-uint64_t WholeSeconds(uint64_t units) {
-  static_assert(kFileTimeUnitsPerSecond == 78125 << 7);
-  const uint64_t rest = units >> 7;
-  uint64_t quotient = 0;
-  uint32_t remainder = 0;
-  for (int shift = 45; shift >= 0; shift -= 15) {
-    const uint32_t part = remainder << 15 | static_cast<uint32_t>(rest >> shift & 0x7FFF);
-    quotient = quotient << 15 | part / 78125;
-    remainder = part % 78125;
-  }
-  return quotient;
-}
-
 bool GetWriteTime(const char* path, int64_t* seconds) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
-  const uint64_t units = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                         data.ftLastWriteTime.dwLowDateTime;
-  *seconds = static_cast<int64_t>(WholeSeconds(units)) - kSecondsFrom1601To1970;
+  *seconds = SecondsOfFileTime((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                               data.ftLastWriteTime.dwLowDateTime);
   return true;
+}
+
+bool SetOpenFileTimes(PlatformFile* file, int64_t seconds) {
+  const uint64_t units = FileTimeOfSeconds(seconds);
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(units >> 32);
+  return SetFileTime(AsHandle(file), nullptr, &time, &time) != 0;
 }
 
 bool SetFileTimes(const char* path, int64_t seconds) {
   HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const uint64_t units = static_cast<uint64_t>((seconds + kSecondsFrom1601To1970) * kFileTimeUnitsPerSecond);
-  FILETIME time;
-  time.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFFu);
-  time.dwHighDateTime = static_cast<DWORD>(units >> 32);
-  const BOOL done = SetFileTime(file, nullptr, &time, &time);
+  const bool done = SetOpenFileTimes(AsFile(file), seconds);
   CloseHandle(file);
-  return done != 0;
+  return done;
 }
 
 uint32_t TickCount() { return GetTickCount(); }
-
-bool SetOpenFileTimes(PlatformFile* file, int64_t seconds) {
-  const uint64_t units = static_cast<uint64_t>((seconds + kSecondsFrom1601To1970) * kFileTimeUnitsPerSecond);
-  FILETIME time;
-  time.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFFu);
-  time.dwHighDateTime = static_cast<DWORD>(units >> 32);
-  return SetFileTime(AsHandle(file), nullptr, &time, &time) != 0;
-}
 
 // SetFileInformationByHandle came with Vista; before it the attribute can
 // only be set by path, which the caller then does. The record is the

@@ -12,6 +12,7 @@
 #include "core/reports.h"
 #include "core/text_or_end.h"
 #include "engine/path_text.h"
+#include "engine/record_file.h"
 #include "engine/uninstall.h"
 #include "platform/platform.h"
 
@@ -107,7 +108,7 @@ bool RunSelfRemoval(int argc, const char* const* argv) {
   CloseHandle(parent);
   // Only the uninstaller this copy was made from: a file with its bytes.
   const char* uninstaller = argv[2];
-  if (EqualIgnoringCase(LastPart(uninstaller), "uninstall.exe") && own && SameBytes(own, uninstaller)) {
+  if (EqualIgnoringCase(LastPart(uninstaller), kUninstallerName) && own && SameBytes(own, uninstaller)) {
     SetFileAttributesA(uninstaller, FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(uninstaller);
   }

@@ -10,7 +10,7 @@ int InstallDriverStep() {
   bool terminated = false;
   char* manual = InstallDriver(&terminated);
   if (!manual) return terminated ? kPageCancelled : kPageNext;
-  int result = ShowMessagePage("INSTALLBACKNEXT", manual);
+  int result = ShowMessagePage(kBackNextPage, manual);
   FreeAndClear(&manual);
   return result;
 }

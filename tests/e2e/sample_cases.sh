@@ -294,10 +294,12 @@ PY
 UNINSTALL_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\KESTO'
 
 # The Uninstall key of the sample installed into SDK_FOLDER, every value as
-# reg query lists it.
-check_uninstall_key() { # SDK_FOLDER SAMPLE_DIR
+# reg query lists it; its size is that of every file from the sample folders
+# given (the system folder's DLLs among them when installed).
+check_uninstall_key() { # SDK_FOLDER SAMPLE_DIR...
   local sdk=$1 kib got want
-  kib=$(find "$2" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "0x%x", int((s + 1023) / 1024) }')
+  shift
+  kib=$(find "$@" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "0x%x", int((s + 1023) / 1024) }')
   got=$(wine reg query "HKLM\\$UNINSTALL_KEY" </dev/null 2>/dev/null | tr -d '\r' | grep -v '^$' | LC_ALL=C sort)
   want=$(printf '%s\n' "HKEY_LOCAL_MACHINE\\$UNINSTALL_KEY" \
     "    DisplayName    REG_SZ    KESTO V3.8" "    DisplayVersion    REG_SZ    V3.8" \

@@ -193,14 +193,14 @@ case_uninstall_installed() {
   uninstall_snapshot "$before"
   sample_start /VERYSILENT /ACCEPTLICENSE "/DIR=$sdk" "/LOG=$log" || return 1
   expect_no_window_until_exit installed || return 1
-  check_uninstall_key "$sdk" "$E2E_SAMPLE/sdk" || return 1
+  check_uninstall_key "$sdk" "$E2E_SAMPLE/sdk" "$E2E_SAMPLE/dll" || return 1
   expect_shared_count "$dll" 0x1 'after the installation' || return 1
   sample_start /VERYSILENT /ACCEPTLICENSE "/DIR=$sdk" "/LOG=$log" || return 1
   expect_no_window_until_exit installed || return 1
   check_log "$(host_path "$log")" "start: C:\\e2e\\setup.exe /VERYSILENT /ACCEPTLICENSE \"/DIR=$sdk\" /LOG=$log" \
     'end: installed, exit code 0' "shared DLL $dll: counted by this installation already (1)" || return 1
   expect_shared_count "$dll" 0x1 'after the second installation' || return 1
-  check_uninstall_key "$sdk" "$E2E_SAMPLE/sdk" || return 1
+  check_uninstall_key "$sdk" "$E2E_SAMPLE/sdk" "$E2E_SAMPLE/dll" || return 1
   printf '%s' "$CHANGED_TEXT" >"$(host_path "$sdk")/KESTORLS.TXT"
 
   temp=$(host_path "$(fact temp)")

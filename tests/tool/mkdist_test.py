@@ -356,6 +356,8 @@ def case_bad_input(tmp):
         (["build", "-o", out, *common, "--stub", not_pe, "--folder", f"0={folders[0]}"], [not_pe, "not a PE executable"], 1),
         (["build", "-o", out, *common, "--stub", stub_with_dist, "--folder", f"0={folders[0]}"], ["already carries a distribution"], 1),
         (["build", "-o", out, *common, "--product", "P" * 64, "--folder", f"0={folders[0]}"], ["longer than 63 characters"], 1),
+        (["build", "-o", out, *common, "--product", "Acme\\P", "--folder", f"0={folders[0]}"],
+         ["--product 'Acme\\P': the Uninstall key's name cannot hold a backslash"], 2),
         (["build", "-o", out, *common, "--folder", f"0={folders[0]}", "--volume-size", "1028"], ["more than its 1028-byte header"], 2),
         (["build", "-o", out, *common], ["at least one --folder"], 2),
         (["list", not_pe], [not_pe, "Can't find attachments (3)."], 1),
@@ -928,6 +930,8 @@ BAD_PRODUCT_FILES = [
     ('scope = "current-user"', 'scope = "everyone"', 42, "'scope' is 'everyone'; one of: none, all-users, current-user"),
     ('number = 0\n', 'number = 16\n', 14, "'number' must be a whole number from 0 to 15"),
     ('[texts]', '[texts]\nwelcome = "twice"', 9, "welcome"),
+    ('caption = "Packer Setup"', 'caption = "Packer Setup"\nproduct_id = \'Acme\\Packer\'', 6,
+     "'product_id': the Uninstall key's name cannot hold a backslash"),
 ]
 
 

@@ -20,6 +20,7 @@
 #include "engine/payload_reader.h"
 #include "engine/registration.h"
 #include "engine/uninstall_record.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "support/distribution_fixture.h"
 #include "support/fake_platform.h"
@@ -133,6 +134,8 @@ TEST_F(RecordFile, AFinishedRunRecordsWhatItMadeAsItWentAndCountsSharedDlls) {
                               "D C:\\Kesto\r\nD C:\\Kesto\\sdk\r\nX C:\\Kesto\\sdk\\uninstall.exe\r\n" +
                               FileLine("C:\\Kesto\\sdk\\a.txt", "alpha") + "D C:\\Kesto\\sdk\\doc\r\n" +
                               FileLine("C:\\Kesto\\sdk\\doc\\b.htm", "<b>") +
+                              FileLine("C:\\Windows\\system32\\new.dll", "new") +
+                              FileLine("C:\\Windows\\system32\\old.dll", "newer") +
                               "L C:\\Windows\\system32\\old.dll\r\nL C:\\Windows\\system32\\new.dll\r\n");
   EXPECT_EQ(Count("C:\\Windows\\system32\\new.dll"), 1u);
   EXPECT_EQ(Count("C:\\Windows\\system32\\old.dll"), 2u);
@@ -174,6 +177,60 @@ TEST_F(RecordFile, AFailedRunLeavesTheRecordAndTheUninstallerAsTheyWere) {
             "restored C:\\Kesto\\sdk\\install.rec|");
   EXPECT_FALSE(fs::exists(drive.path() / "Kesto/sdk/c.txt"));
   EXPECT_TRUE(fake.registry[FakePlatform::KeyName(kHklm, kSharedDlls)].empty());
+}
+
+const std::string kCantWrite = "Can't write file (err=6).\n\nInstallation terminated.";
+
+TEST_F(RecordFile, ADiskFullAtAnyByteFailsTheRunWithoutTraceOrLeavesAWholeRecord) {
+  // A record that misses a file would leave it behind on uninstall: the run
+  // either lists every file it put in place or is undone.
+  const std::vector<fixture::Entry> entries = {{"a.txt", Text("alpha")}, {"doc\\b.htm", Text("<b>")}};
+  ASSERT_EQ(Install(entries), "");
+  const int64_t total = fake.bytesWritten;
+  for (int64_t limit = 0; limit <= total; ++limit) {
+    SCOPED_TRACE(limit);
+    fs::remove_all(drive.path() / "Kesto");
+    fake.writeLimit = limit;
+    fake.bytesWritten = 0;
+    const std::string ended = Install(entries);
+    fake.writeLimit = -1;
+    if (ended.empty()) {
+      const std::string record = RecordText();
+      EXPECT_NE(record.find(FileLine("C:\\Kesto\\sdk\\a.txt", "alpha")), std::string::npos);
+      EXPECT_NE(record.find(FileLine("C:\\Kesto\\sdk\\doc\\b.htm", "<b>")), std::string::npos);
+    } else {
+      EXPECT_EQ(ended, kCantWrite);
+      EXPECT_FALSE(fs::exists(drive.path() / "Kesto"));
+    }
+  }
+}
+
+// A disk that takes every file but the uninstaller (on a real disk the
+// space it gave back lets the smaller files in).
+inst::PlatformFile* g_uninstallerFile = nullptr;
+
+TEST_F(RecordFile, AnUninstallerThatCannotBeWrittenFailsTheRunWithoutTrace) {
+  const auto fakeCreateNew = fake.table.CreateNew;
+  const auto fakeWrite = fake.table.Write;
+  static decltype(fake.table.CreateNew) s_createNew;
+  static decltype(fake.table.Write) s_write;
+  s_createNew = fakeCreateNew;
+  s_write = fakeWrite;
+  fake.table.CreateNew = [](const char* path) {
+    inst::PlatformFile* file = s_createNew(path);
+    if (std::string(path).ends_with("uninstall.exe")) g_uninstallerFile = file;
+    return file;
+  };
+  fake.table.Write = [](inst::PlatformFile* file, const void* buffer, size_t bytes) {
+    return file == g_uninstallerFile ? size_t{0} : s_write(file, buffer, bytes);
+  };
+  inst::SetPlatform(&fake.table);
+  EXPECT_EQ(Install({{"a.txt", Text("alpha")}}), kCantWrite);
+  EXPECT_FALSE(fs::exists(drive.path() / "Kesto"));
+  fake.table.CreateNew = fakeCreateNew;
+  fake.table.Write = fakeWrite;
+  inst::SetPlatform(&fake.table);
+  g_uninstallerFile = nullptr;
 }
 
 TEST_F(RecordFile, AFirstRunThatFailsLeavesNoRecordNorFolder) {
@@ -223,6 +280,22 @@ TEST_F(RecordFile, AReinstallLeavesOutTheEarlierRecordsDamagedLines) {
   EXPECT_EQ(record.find("xxx"), std::string::npos);
   EXPECT_NE(record.find("D C:\\Kesto\\sdk\\kept\r\n"), std::string::npos);
   EXPECT_NE(record.find(FileLine("C:\\Kesto\\sdk\\a.txt", "alpha")), std::string::npos);
+}
+
+// The uninstaller deletes only a key right below Uninstall: a name with a
+// backslash would leave a nested key behind, an empty one would put the
+// values on Uninstall itself.
+TEST_F(RecordFile, ANameThatCannotNameAnUninstallKeyIsNotRegistered) {
+  for (const char* name : {"ACME\\KESTO", ""}) {
+    ASSERT_EQ(Install({{"a.txt", Text("alpha")}}), "");
+    std::snprintf(inst::g_install.Header.ProductName, sizeof inst::g_install.Header.ProductName, "%s", name);
+    inst::RegisterInstallation();
+    for (const auto& [key, values] : fake.registry) {
+      EXPECT_EQ(key.find("UNINSTALL"), std::string::npos) << name << ": " << key;
+    }
+    EXPECT_EQ(RecordText().find("\r\nK "), std::string::npos) << name;
+    EXPECT_TRUE(fs::exists(drive.path() / "Kesto/sdk/uninstall.exe")) << name;
+  }
 }
 
 TEST_F(RecordFile, CompletionWritesTheUninstallKeyForTheScope) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/install_state.h"
+#include "platform/file_time.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -103,6 +104,12 @@ TEST(UninstallRecordLine, AnyBytesParseWithoutHarm) {
 TEST(UninstallRecordLine, FileTimesMatchSecondsSince1970) {
   EXPECT_EQ(inst::FileTimeOfSeconds(0), 116444736000000000u);
   EXPECT_EQ(inst::SecondsOfFileTime(inst::FileTimeOfSeconds(1781000000)), 1781000000);
+  // Back to seconds is a division in digits: compare it with the plain one
+  // across the range, fractions of a second included.
+  for (uint64_t units : {uint64_t{0}, uint64_t{9999999}, uint64_t{10000000}, 116444736000000000u + 12345678,
+                         0x01DC5F3A9B2C4D6Eu, 0x7FFFFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFFFu}) {
+    EXPECT_EQ(inst::SecondsOfFileTime(units), static_cast<int64_t>(units / 10000000) - 11644473600) << units;
+  }
 }
 
 class UninstallRecordFileTest : public ::testing::Test {

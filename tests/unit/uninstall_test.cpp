@@ -15,6 +15,7 @@
 #include "engine/uninstall.h"
 #include "engine/uninstall_record.h"
 #include "format/crc16.h"
+#include "platform/file_time.h"
 #include "platform/platform.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -181,20 +182,32 @@ TEST_F(Uninstall, RemovesUnchangedFilesAndKeepsChangedOnesByName) {
 }
 
 TEST_F(Uninstall, ASharedDllGoesOnlyWhenItsCountReachesZero) {
+  // Without its F line (a record compacted before file lines were kept
+  // beside counts, or a tampered line naming any file) only the count
+  // vouches for the file: it goes only when its last count is released.
   struct Case {
     const char* path;
+    bool fileLine;
     int count;  // before; 0: no value
     bool fileStays;
     int countAfter;  // 0: the value is gone
   };
   const Case cases[] = {
-      {"C:\\Windows\\System32\\twice.dll", 2, true, 1},
-      {"C:\\Windows\\System32\\once.dll", 1, false, 0},
-      {"C:\\Windows\\System32\\uncounted.dll", 0, false, 0},
+      {"C:\\Windows\\System32\\twice.dll", true, 2, true, 1},
+      {"C:\\Windows\\System32\\once.dll", true, 1, false, 0},
+      {"C:\\Windows\\System32\\uncounted.dll", true, 0, false, 0},
+      {"C:\\Windows\\System32\\twice-alone.dll", false, 2, true, 1},
+      {"C:\\Windows\\System32\\once-alone.dll", false, 1, false, 0},
+      {"C:\\Windows\\System32\\uncounted-alone.dll", false, 0, true, 0},
+      {"C:\\Users\\Pat\\thesis.doc", false, 0, true, 0},
   };
   fake.AddKey(kHklm, kSharedDlls);
   for (const Case& c : cases) {
-    Installed(c.path, "a library");
+    if (c.fileLine) {
+      Installed(c.path, "a library");
+    } else {
+      MakeFile(c.path, "not checked");
+    }
     Line(inst::RecordKind::kSharedDll, c.path);
     if (c.count > 0) {
       const uint32_t count = static_cast<uint32_t>(c.count);

@@ -190,6 +190,7 @@ int RunBuild(int argc, char** argv) {
     bool haveJobs = false;
     bool have[5] = {};
     std::string productFile;
+    bool hasProductId = false;
     std::string codePage = "1252";
     options.progress = isatty(STDERR_FILENO) != 0;
     const std::vector<std::string> operands = ParseArgs(argc, argv, kBuildOptions, [&](size_t option, const char* value) {
@@ -264,6 +265,7 @@ int RunBuild(int argc, char** argv) {
         VouchDriverFiles(&file, folder0);
         options.descriptionForm = file.form;
       }
+      hasProductId = file.hasProductId;
       have[0] |= file.name.has_value();
       have[1] |= file.version.has_value();
       have[2] |= file.platform.has_value();
@@ -279,6 +281,13 @@ int RunBuild(int argc, char** argv) {
       std::string list;
       for (size_t i = 0; i < missing.size(); ++i) list += (i ? ", " : "") + missing[i];
       Misuse("missing " + list);
+    }
+    if (!hasProductId) {
+      const std::string fault = UninstallKeyNameFault(options.productName);
+      if (!fault.empty()) {
+        Misuse("--product '" + Printable(options.productName) + "': " + fault +
+               " (a product file's product_id can name it instead)");
+      }
     }
     options.sourceDateEpoch = SourceDateEpoch();
     if (!haveTime) {

@@ -260,6 +260,11 @@ class Reader {
     TextField(*product, "publisher", &d_->publisher);
     TextField(*product, "display_name", &d_->displayName);
     TextField(*product, "product_id", &d_->productId);
+    if (d_->productId) {
+      file_.hasProductId = true;
+      const std::string fault = UninstallKeyNameFault(d_->productId);
+      if (!fault.empty()) Fault(NodeOf(*product, "product_id"), "'product_id': " + fault);
+    }
     TextField(*product, "maker_web_site", &d_->makerWebSite, false);
     TextField(*product, "java_vendor_web_site", &d_->javaVendorWebSite, false);
     TextField(*product, "program", &d_->program, false);
@@ -580,6 +585,12 @@ class Reader {
 };
 
 }  // namespace
+
+std::string UninstallKeyNameFault(const std::string& id) {
+  if (id.empty()) return "the Uninstall key's name cannot be empty";
+  if (id.find('\\') != std::string::npos) return "the Uninstall key's name cannot hold a backslash";
+  return "";
+}
 
 const std::vector<ProductKeyTable>& ProductFileKeys() {
   static const std::vector<ProductKeyTable> tables = [] {

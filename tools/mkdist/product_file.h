@@ -18,6 +18,7 @@ struct ProductFile {
   std::optional<std::string> name, version, platform, board, javaRuntime;
   std::vector<FolderArg> sources;  // [[folder]] source = ..., relative to the file's folder
   std::vector<uint8_t> form;       // the encoded description
+  bool hasProductId = false;       // product_id given: the product name does not name the key
   // Driver entries whose value vouches for a file of folder 0 ("length,CRC-32"),
   // made once the folder's source is known (VouchDriverFiles).
   struct Voucher {
@@ -37,6 +38,12 @@ struct ProductKeyTable {
   std::vector<std::string> keys;
 };
 const std::vector<ProductKeyTable>& ProductFileKeys();
+
+// Why `id` (product_id, else the product name) cannot name the installation's
+// Uninstall key, or "" when it can: the uninstaller removes only a key right
+// below Uninstall, so a backslash would leave a key no one removes, and an
+// empty name would put the values on Uninstall itself.
+std::string UninstallKeyNameFault(const std::string& id);
 
 // Reads and checks the file at path; every fault (file:line: reason) is
 // collected and the read fails with all of them in one ToolError.
