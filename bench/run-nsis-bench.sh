@@ -82,6 +82,24 @@
 # 6% over (within this machine's noise at that load, not shown met); peak met
 # on every tree. With pages the peak is missed on small20k.
 #
+# Measured 2026-12-16 16:43-16:53 UTC (same machine), on main at 99832e5,
+# --no-lzma, one run per tree; NSIS empty 0.23 s, 22.4 MiB. The load was 1.4-1.7
+# for sample and small2k and rose to 3-7 for the others as other work began:
+#
+# | tree | files, MB | installer MB: ours / zlib | silent s: ours / NSIS zlib | ours/zlib silent | silent peak MiB: ours / zlib | with pages s: last file / steps (start) | ours/zlib: last file | with pages peak MiB | load before |
+# |---|---|---|---|---|---|---|---|---|---|
+# | sample | 64, 9.8 | 4.4 / 3.1 | 0.53 / 0.29 | 1.83 | 32.8 / 22.6 | 0.20 / 4.99 (0.59) | 0.69 | 39.6 | 1.43 |
+# | small2k | 2000, 4.3 | 2.0 / 1.8 | 1.05 / 0.96 | 1.09 | 33.0 / 22.5 | 1.04 / 9.11 (0.54) | 1.08 | 39.9 | 1.69 |
+# | mixed2k | 2000, 200.1 | 74.7 / 70.3 | 2.42 / 4.98 | 0.49 | 32.9 / 22.7 | 3.93 / 11.36 (0.87) | 0.79 | 40.0 | 3.00 |
+# | one500m | 1, 500.0 | 208.0 / 198.6 | 6.24 / 6.83 | 0.91 | 32.6 / 22.6 | 7.71 / 15.89 (1.95) | 1.13 | 39.6 | 4.42 |
+# | small20k | 20000, 42.8 | 18.4 / 17.4 | 31.23 / 22.65 | 1.38 | 37.0 / 23.2 | 47.67 / 56.03 (3.48) | 2.10 | 44.5 | 7.21 |
+#
+# Targets, silent: met on mixed2k and one500m; missed on the sample (1.83: a
+# fixed cost of about a quarter second that NSIS does not have, the files
+# themselves take 0.20 s with pages), small2k (1.09, at low load) and small20k
+# (1.38 at load 7; 0.59 at load 6-7 in the run before, so not shown either
+# way). Peak: met silent on every tree, missed with pages on small20k.
+#
 # Peak memory with pages on small20k, 2026-12-16 17:14-17:38 UTC (load
 # average 5-10 from other work; memory does not depend on it): the installer
 # alone (bench_install_ours), its /proc status read once a second (0.3 s

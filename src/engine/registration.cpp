@@ -41,12 +41,12 @@ void RegisterInstallation() {
   }
   const bool machine = IsMachineInstallation();
   AppendRecordText(RecordKind::kProduct, machine ? "scope machine" : "scope user");
-  const uint64_t bytes = CompactRecord();
   // The uninstaller removes only a key right below Uninstall (mkdist refuses
   // other ids; an installer made some other way is not registered).
   const char* id = ProductId();
   if (*id == '\0' || std::strchr(id, '\\') != nullptr) {
     LogLine("not registered: '%s' cannot name an Uninstall key", id);
+    CompactRecord();
     std::free(uninstaller);
     return;
   }
@@ -54,6 +54,8 @@ void RegisterInstallation() {
   char* keyPath = JoinTexts({kUninstallKey, id});
   char* keyText = JoinTexts({rootName, " ", keyPath});
   AppendRecordText(RecordKind::kRegistryKey, keyText);
+  // Compacted after the key's line, so a reinstall's key line replaces the earlier run's.
+  const uint64_t bytes = CompactRecord();
   keyText[4] = '\\';
   PlatformKey* key = Sys().RegistryCreate(machine ? 0x80000002u : 0x80000001u, keyPath);
   if (key == nullptr) {

@@ -237,14 +237,15 @@ struct Removal {
     Sys().RegistryClose(open);
   }
 
-  // Only a product's own Uninstall key: no record line may take another.
+  // Only a product's own Uninstall key: no record line may take another. A '/'
+  // is a character of a key's name, not a separator ("AC/DC Tools").
   void RemoveKey(const RecordItem& item) {
     const char* key = nullptr;
     const uint32_t root = RecordRoot(item.text, &key);
     const size_t prefix = sizeof kUninstallKey - 1;
     const bool uninstallKey = root != 0 && std::strlen(key) > prefix &&
                               std::strncmp(key, kUninstallKey, prefix) == 0 &&
-                              std::strpbrk(key + prefix, "\\/") == nullptr;
+                              std::strchr(key + prefix, '\\') == nullptr;
     if (!uninstallKey || !Sys().RegistryDeleteKey) {
       LogLine("passed over registry key %s: not one the uninstall can remove", item.text);
       return;

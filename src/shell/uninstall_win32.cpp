@@ -139,7 +139,8 @@ void RunUninstall(int argc, const char* const* argv, const char* programPath, co
   if (record.caption[0] != '\0') g_recorded.caption = record.caption;
   UseProduct(&g_recorded);
   const char* name = record.name[0] != '\0' ? record.name : record.id[0] != '\0' ? record.id : "The product";
-  LogLine("uninstall: %s %s, record %s", name, record.version, recordPath);
+  // The name is the display name, which by default ends in the version already.
+  LogLine("uninstall: %s (version %s), record %s", name, record.version, recordPath);
 
   if (line.mode == kRunInteractive) {
     char* question = JoinTexts({"Do you want to remove ", name,

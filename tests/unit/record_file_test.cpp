@@ -325,6 +325,18 @@ TEST_F(RecordFile, CompletionWritesTheUninstallKeyForTheScope) {
   EXPECT_EQ(record.find("P scope machine"), std::string::npos);
 }
 
+TEST_F(RecordFile, AReinstallRecordsItsUninstallKeyOnce) {
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(Install({{"a.txt", Text("alpha")}}), "");
+    inst::RegisterInstallation();
+  }
+  const std::string record = RecordText();
+  const std::string key = "K HKLM " + std::string(kUninstall) + "\r\n";
+  const size_t first = record.find(key);
+  ASSERT_NE(first, std::string::npos) << record;
+  EXPECT_EQ(record.find(key, first + 1), std::string::npos) << record;
+}
+
 }  // namespace
 
 // Thousands of files: the record is written a block at a time, not opened

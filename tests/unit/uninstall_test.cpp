@@ -316,6 +316,18 @@ TEST_F(Uninstall, HostileLinesActOnNothingBeyondWhatTheyName) {
   EXPECT_FALSE(result.selfLeft);
 }
 
+TEST_F(Uninstall, AProductKeyWithASlashInItsNameIsRemoved) {
+  // A product named "AC/DC Tools" without a product_id: '/' is part of the key's name.
+  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\AC/DC Tools";
+  Line(inst::RecordKind::kRegistryKey, "HKLM " + key);
+  fake.AddKey(kHklm, key);
+
+  Run();
+
+  EXPECT_EQ(record.passedOver, 0);
+  EXPECT_FALSE(fake.HasKey(kHklm, key));
+}
+
 TEST_F(Uninstall, WhatCouldNotBeRemovedKeepsTheRecordTheUninstallerAndTheKey) {
   Line(inst::RecordKind::kFolder, "C:\\App");
   Line(inst::RecordKind::kUninstaller, kSelf);
