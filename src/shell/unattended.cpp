@@ -17,8 +17,15 @@ namespace inst {
 
 namespace {
 
-// The platform in force with its message boxes sent to the log.
+// The platform in force: its message boxes go to the log instead of the
+// screen (unattended), or to both (interactive with a log).
 Platform g_quiet;
+int (*g_showOnScreen)(WindowHandle, const char*, const char*, unsigned) = nullptr;
+
+int LogAndShowMessageBox(WindowHandle owner, const char* text, const char* caption, unsigned flags) {
+  LogLine("message: %s", text);
+  return g_showOnScreen(owner, text, caption, flags);
+}
 
 void LogCommandLine(int argc, const char* const* argv) {
   char text[1000] = "";
@@ -53,6 +60,12 @@ void BeginRun(int argc, const char* const* argv, const char* tempFolder) {
   } else if (line.log || unattended) {
     char path[kLogPathSize];
     OpenNewLog(tempFolder, path);  // no log is no reason to refuse an installation
+  }
+  if (!unattended && LogIsOpen()) {
+    g_quiet = Sys();
+    g_showOnScreen = g_quiet.ShowMessageBox;
+    g_quiet.ShowMessageBox = LogAndShowMessageBox;
+    SetPlatform(&g_quiet);
   }
   LogCommandLine(argc, argv);
   LogLine("Windows: %s%s", GetWindowsName(), IsAdministrator() ? ", administrator" : "");

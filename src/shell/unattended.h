@@ -9,8 +9,9 @@ namespace inst {
 // an unattended run ExpressMode and message boxes that go to the log
 // instead of the screen. Opens the log: at the path the switch names (a log
 // that cannot be made there ends the run), else, with /LOG alone or when
-// unattended, a new file in tempFolder. Logs the command line and the
-// Windows it runs on.
+// unattended, a new file in tempFolder. An interactive run with a log also
+// logs every message it shows. Logs the command line and the Windows it
+// runs on.
 void BeginRun(int argc, const char* const* argv, const char* tempFolder);
 
 // Once the product is known and its defaults proposed: /? or a command

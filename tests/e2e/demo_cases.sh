@@ -100,8 +100,8 @@ demo_reset() {
 }
 
 # Starts an installer of the demo with the stand-in devcon answering from
-# SCRIPT (its lines as they go into devcon.script).
-demo_start() { # INSTALLER SCRIPT
+# SCRIPT (its lines as they go into devcon.script), with the switches ARGS.
+demo_start() { # INSTALLER SCRIPT [ARGS...]
   local installer
   installer=$(demo_installer "$1")
   [ -f "$installer" ] || { e2e_fail "no demo installer at $installer (--demo)"; return 1; }
@@ -109,7 +109,7 @@ demo_start() { # INSTALLER SCRIPT
   mkdir -p "$(host_path 'C:\e2e')" || return 1
   printf '%s' "$2" >"$(host_path 'C:\e2e\devcon.script')"
   STANDIN_DEVCON_SCRIPT='C:\e2e\devcon.script' STANDIN_DEVCON_LOG='C:\e2e\devcon.log' \
-    e2e_run_stub "$installer"
+    e2e_run_stub "$installer" "${@:3}"
 }
 
 # A planted file of the prefix (the Java programs are found, never run).
@@ -450,8 +450,11 @@ case_demo_default_run() {
 
 # The service pack (no Java carried), nothing of Java on the system: the page
 # offers the Java to be installed separately; the board asks for a restart,
-# so the restart notice shows. No shortcut, nothing started.
+# so the restart notice shows. No shortcut, nothing started. Then (x86_64
+# stub) the same unattended with /NORESTART: no window, exit code 3010, the
+# outcome logged.
 case_demo_restart() {
+  local log='C:\e2e\restart.log'
   demo_reset || return 1
   demo_start setup-demo-sp64.exe "${FIND_ONE_BOARD}update-exit 1
 " || return 1
@@ -467,7 +470,18 @@ case_demo_restart() {
   check_devcon_log "[C:\\e2e] <find> <$DEMO_BOARD_ID>
 [$(demo_folder)\\Drivers\\$(demo_driver_folder)] <update> <$(demo_inf)> <$DEMO_BOARD_REV>" || return 1
   check_no_desktop_shortcut || return 1
-  check_started no
+  check_started no || return 1
+  # The unattended run's code is the same on both routes; under the 32-bit
+  # route's emulation it would cost half a minute more.
+  [ "$E2E_ROUTE" = win32 ] && return 0
+  sample_next_run && demo_reset && rm -f "$(host_path "$log")" || return 1
+  demo_start setup-demo-sp64.exe "${FIND_ONE_BOARD}update-exit 1
+" /VERYSILENT /ACCEPTLICENSE /NORESTART "/LOG=$log" || return 1
+  expect_no_window_until_exit installed-restart || return 1
+  check_log "$(host_path "$log")" "start: C:\e2e\setup.exe /VERYSILENT /ACCEPTLICENSE /NORESTART /LOG=$log" \
+    'end: installed, exit code 3010' || return 1
+  check_devcon_log "[C:\\e2e] <find> <$DEMO_BOARD_ID>
+[$(demo_folder)\\Drivers\\$(demo_driver_folder)] <update> <$(demo_inf)> <$DEMO_BOARD_REV>"
 }
 
 # An earlier installation with its private Java, and javaw.exe on the system

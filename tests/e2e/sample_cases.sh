@@ -978,6 +978,81 @@ case_silent_damaged() {
     "message: Corrupted installation file(s) (err=3). Installation terminated."
 }
 
+# The switches as setup /? shows them; a log line holds them with every run
+# of line breaks as one blank.
+TEXT_HELP='setup [switches], each with / or - in any letter case:
+
+/SILENT  unattended, only the progress shows
+/VERYSILENT  unattended, no window
+/ACCEPTLICENSE  accept the licence agreement (needed unattended)
+/DIR=folder  the installation folder; /DIRn=folder folder n
+/COMPONENTS=n,m  install only the components of these folders
+/LOG[=file]  write a log (unattended always; default in %TEMP%)
+/NORESTART  never restart Windows
+/UNINSTALL  remove the installation (uninstall.exe /UNINSTALL)
+/?  this text'
+help_log_line() {
+  local text=${TEXT_HELP//$'\n\n'/$'\n'}
+  printf 'message: %s' "${text//$'\n'/ }"
+}
+
+# Waits for the end of a /SILENT run while listing the visible windows: the
+# background window must show at least once, and never a page or a box.
+expect_progress_only_until_exit() { # OUTCOME SCREENSHOT
+  local out seen=0
+  while e2e_stub_running; do
+    out=$(e2e_robot list)
+    if printf '%s\n' "$out" | grep -q 'class=#32770'; then
+      printf '%s\n' "$out" | sed 's/^/robot: /' >&2
+      e2e_fail "a page or a message box showed"
+      return 1
+    fi
+    if [ "$seen" = 0 ] && printf '%s\n' "$out" | grep -q 'class=Install .*text=ZAMO(R) Software Installation$'; then
+      seen=1
+      e2e_screenshot "$2" || return 1
+    fi
+  done
+  [ "$seen" = 1 ] || { e2e_fail "the background window never showed"; return 1; }
+  expect_exit "$1" 120
+}
+
+# The switches' help: setup /? shows it in a box (the exact text; with /LOG=
+# also in the log) and ends as refused; unattended it goes only to the log.
+# Then /SILENT into the root of a drive that holds a file of its own (an
+# existing folder, a root folder: both installed into, the root folder's
+# question logged and answered No): the background window shows, no page
+# and no box, the files go in beside the one there, exit code 0.
+case_silent_switches() {
+  local log='C:\e2e\switches.log' host root="$E2E_DIR/drive-s" drive="$WINEPREFIX/dosdevices/s:"
+  host=$(host_path "$log")
+  sample_reset && rm -f "$host" || return 1
+  sample_start /? "/LOG=$log" || return 1
+  e2e_expect_message "$(robot_escape "$TEXT_HELP")" || return 1
+  e2e_screenshot silent_switches-help || return 1
+  e2e_click_ok || return 1
+  expect_exit refused || return 1
+  check_log "$host" "start: C:\e2e\setup.exe /? /LOG=$log" 'end: refused, exit code 1639' "$(help_log_line)" || return 1
+  sample_start /VERYSILENT -Help "/LOG=$log" || return 1
+  expect_no_window_until_exit refused || return 1
+  check_log "$host" "start: C:\e2e\setup.exe /VERYSILENT -Help /LOG=$log" 'end: refused, exit code 1639' "$(help_log_line)" ||
+    return 1
+
+  rm -rf "$root" && mkdir -p "$root" && printf 'mine\r\n' >"$root/mine.txt" && ln -sfn "$root" "$drive" || return 1
+  # The drive goes whatever the outcome.
+  local result=0
+  sample_start /SILENT /ACCEPTLICENSE '/DIR=S:\' /COMPONENTS=0 "/LOG=$log" &&
+    expect_progress_only_until_exit installed silent_switches-progress &&
+    check_tree "$root" "$E2E_SAMPLE/sdk" install.ini mine.txt &&
+    { [ "$(cat "$root/mine.txt")" = $'mine\r' ] || { e2e_fail "S:\\mine.txt was changed"; false; }; } &&
+    check_log "$host" "start: C:\e2e\setup.exe /SILENT /ACCEPTLICENSE /DIR=S:\ /COMPONENTS=0 /LOG=$log" \
+      'end: installed, exit code 0' 'folder 0: S:\' 'wrote S:\KESTORLS.TXT' 'wrote S:\inc\kesto.h' \
+      'message: Installation into the root folder is not recommended. Select a different folder?' || result=1
+  rm -f "$drive"
+  rm -rf "$root"
+  wine reg delete "HKLM\\$UNINSTALL_KEY" /f </dev/null >/dev/null 2>&1
+  return "$result"
+}
+
 # ---------------------------------------------------------------- folder texts
 
 # Next with TEXT typed on the folder page in hand: the warning REPORT comes
