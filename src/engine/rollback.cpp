@@ -33,7 +33,6 @@ enum : uint8_t {
   kUndone = 'U',         // decimal index of a record already undone
   kRemoveAtEnd = 'F',    // path: a folder to remove once the saved copies in it are deleted
   kCommitted = 'C',      // the run finished: only the saved copies are left to delete
-  kVoid = 'V',           // in memory only: a record whose change did not happen (marked undone in the file)
 };
 constexpr char kMagic[] = "KESTO-SETUP-JOURNAL-1";  // with its zero byte
 
@@ -53,6 +52,40 @@ int FieldCount(uint8_t tag) {
     default:
       return -1;
   }
+}
+
+// A record as it is written: the tag byte, then each field with its zero
+// byte. index counts the journal's records from 0 (what a kUndone record names).
+struct Record {
+  const uint8_t* bytes;
+  uint32_t length;
+  uint32_t index;
+  uint32_t offset;  // in the file; 0 for one held in memory
+};
+
+uint8_t Tag(const Record& record) { return record.bytes[0]; }
+
+// Field f (from 0) of record.
+const char* Field(const Record& record, int f) {
+  const char* field = reinterpret_cast<const char*>(record.bytes + 1);
+  while (f-- > 0) field += std::strlen(field) + 1;
+  return field;
+}
+
+// The length of the whole record at the start of bytes (available of them):
+// 0 when it is cut short there (a process killed while it was written),
+// -1 when no record starts there. The records of a journal end at either.
+int32_t RecordLength(const uint8_t* bytes, uint32_t available) {
+  if (available == 0) return 0;
+  const int fields = FieldCount(bytes[0]);
+  if (fields < 0) return -1;
+  uint32_t end = 1;
+  for (int f = 0; f < fields; ++f) {
+    const void* zero = std::memchr(bytes + end, '\0', available - end);
+    if (zero == nullptr) return 0;
+    end = static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes) + 1;
+  }
+  return static_cast<int32_t>(end);
 }
 
 // Records in memory, with the offset of each so they can be undone newest
@@ -98,32 +131,137 @@ bool Add(Records* records, const uint8_t* record, uint32_t length) {
   return true;
 }
 
-// The whole records in bytes; a record cut short (a process killed while it
-// was written) and whatever follows it are left out.
-bool Parse(const uint8_t* bytes, uint32_t length, Records* records) {
-  uint32_t at = 0;
-  while (at < length) {
-    const int fields = FieldCount(bytes[at]);
-    if (fields < 0) break;
-    uint32_t end = at + 1;
-    for (int f = 0; f < fields; ++f) {
-      const void* zero = std::memchr(bytes + end, '\0', length - end);
-      if (zero == nullptr) return true;
-      end = static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes) + 1;
+// Record i of records, counted from first in the journal.
+Record At(const Records& records, uint32_t i, uint32_t first = 0) {
+  const uint32_t end = i + 1 < records.count ? records.at[i + 1] : records.used;
+  return Record{records.bytes + records.at[i], end - records.at[i], first + i, 0};
+}
+
+// ------------------------------------------------------------ reading records back
+
+// Called for each record in turn; false stops the reading.
+using Visit = bool (*)(void* context, const Record& record);
+
+// The file is read in pieces of this size: many times the longest record
+// (a tag and two paths). A longer one is none of ours: the records end there.
+// Reading back takes no allocation: a rollback after memory ran out still
+// has what it needs.
+constexpr uint32_t kPieceSize = 32768;
+uint8_t g_piece[kPieceSize];
+
+// Visits the whole records of file from offset on, at most limit of them, in
+// order; they end at a record cut short or where no record starts. Returns
+// how many were visited (fewer than limit also when the file cannot be read
+// or visit stopped). Leaves the file's position anywhere.
+uint32_t ReadRecords(PlatformFile* file, uint64_t offset, uint32_t limit, Visit visit, void* context) {
+  if (limit == 0 || !Sys().Seek(file, offset)) return 0;
+  uint32_t held = 0;  // bytes in g_piece; a record cut short so far is moved to its start
+  uint32_t index = 0;
+  for (;;) {
+    uint32_t at = 0;
+    int32_t length;
+    while ((length = RecordLength(g_piece + at, held - at)) > 0) {
+      const Record record{g_piece + at, static_cast<uint32_t>(length), index, static_cast<uint32_t>(offset) + at};
+      if (!visit(context, record)) return index;
+      at += static_cast<uint32_t>(length);
+      if (++index == limit) return index;
     }
-    if (!Add(records, bytes + at, end - at)) return false;
-    at = end;
+    if (length < 0) return index;
+    offset += at;
+    held -= at;
+    std::memmove(g_piece, g_piece + at, held);
+    const size_t got = held < kPieceSize ? Sys().Read(file, g_piece + held, kPieceSize - held) : 0;
+    if (got == 0) return index;
+    held += static_cast<uint32_t>(got);
+  }
+}
+
+// Where a journal's records are: the first inFile in file (after the magic),
+// the rest in memory.
+struct Source {
+  PlatformFile* file;
+  uint32_t inFile;
+  const Records* memory;
+};
+
+// Visits the records of source in order; false when the file did not give
+// back all its records or visit stopped.
+bool Forwards(const Source& source, Visit visit, void* context) {
+  if (ReadRecords(source.file, sizeof kMagic, source.inFile, visit, context) != source.inFile) return false;
+  for (uint32_t i = 0; source.memory != nullptr && i < source.memory->count; ++i) {
+    if (!visit(context, At(*source.memory, i, source.inFile))) return false;
   }
   return true;
 }
 
-uint8_t Tag(const Records& records, uint32_t i) { return records.bytes[records.at[i]]; }
+// Records read into memory, up to limit bytes of them.
+struct Loading {
+  Records* records;
+  uint32_t limit;
+  bool tooLong;
+  bool noMemory;
+};
 
-// Field f (from 0) of record i.
-const char* Field(const Records& records, uint32_t i, int f) {
-  const char* field = reinterpret_cast<const char*>(records.bytes + records.at[i] + 1);
-  while (f-- > 0) field += std::strlen(field) + 1;
-  return field;
+bool LoadRecord(void* context, const Record& record) {
+  Loading& loading = *static_cast<Loading*>(context);
+  loading.tooLong = loading.records->used + record.length > loading.limit;
+  loading.noMemory = !loading.tooLong && !Add(loading.records, record.bytes, record.length);
+  return !loading.tooLong && !loading.noMemory;
+}
+
+// The index a kUndone record names.
+uint32_t UndoneIndex(const Record& record) {
+  return static_cast<uint32_t>(std::strtoul(Field(record, 0), nullptr, 10));
+}
+
+// Newest first, the file is read in windows of whole records that fit a
+// piece; the start of each is found by reading the records before it once
+// more, with the starts of the last kWindowRecords of them kept in a ring.
+// (Quadratic in the journal's length, in pieces of kPieceSize: a rollback of
+// 20,000 files reads about 60 MB, from the system's cache.)
+constexpr uint32_t kWindowRecords = 2048;
+uint32_t g_starts[kWindowRecords];
+uint32_t g_windowEnd;  // file offset after the last record read
+
+bool NoteStart(void*, const Record& record) {
+  g_starts[record.index % kWindowRecords] = record.offset;
+  g_windowEnd = record.offset + record.length;
+  return true;
+}
+
+// Visits the records of source newest first (those in memory, then the
+// file's); false when the file did not give back all its records or visit
+// stopped.
+bool NewestFirst(const Source& source, Visit visit, void* context) {
+  for (uint32_t i = source.memory != nullptr ? source.memory->count : 0; i-- > 0;) {
+    if (!visit(context, At(*source.memory, i, source.inFile))) return false;
+  }
+  for (uint32_t end = source.inFile; end > 0;) {
+    if (ReadRecords(source.file, sizeof kMagic, end, NoteStart, nullptr) != end) return false;
+    uint32_t first = end > kWindowRecords ? end - kWindowRecords : 0;
+    while (g_windowEnd - g_starts[first % kWindowRecords] > kPieceSize) ++first;
+    const uint32_t start = g_starts[first % kWindowRecords];
+    const uint32_t length = g_windowEnd - start;
+    if (!Sys().Seek(source.file, start)) return false;
+    for (uint32_t got = 0; got < length;) {
+      const size_t read = Sys().Read(source.file, g_piece + got, length - got);
+      if (read == 0) return false;
+      got += static_cast<uint32_t>(read);
+    }
+    // The window's records, their starts now relative to it.
+    uint32_t at = 0;
+    for (uint32_t i = first; i < end; ++i) {
+      g_starts[i % kWindowRecords] = at;
+      at += static_cast<uint32_t>(RecordLength(g_piece + at, length - at));
+    }
+    for (uint32_t i = end; i-- > first;) {
+      const uint32_t from = g_starts[i % kWindowRecords];
+      const uint32_t to = i + 1 < end ? g_starts[(i + 1) % kWindowRecords] : length;
+      if (!visit(context, Record{g_piece + from, to - from, i, start + from})) return false;
+    }
+    end = first;
+  }
+  return true;
 }
 
 bool Exists(const char* path) { return path[0] != '\0' && Sys().QueryAttributes(path) != -1; }
@@ -140,27 +278,49 @@ bool RemoveOwnFile(const char* path) {
 
 // ------------------------------------------------------------ the journal file
 
-// One journal: the records and the file they are written to (null when
-// there is none, or once a write to it failed: the records in memory go on).
+// One journal. Its records are written to the file as they are made and read
+// back from it when the run ends; only what the file does not hold is kept in
+// memory: the records made before the file was (the folders made for it), or
+// once there is no file or a write to it failed.
 struct Journal {
-  Records records;
-  PlatformFile* file = nullptr;
+  Records memory;               // the records after the first inFile
+  Records own;                  // the first ownFolders records, once the file holds them
+  PlatformFile* file = nullptr;  // open for reading and writing
+  uint64_t end = 0;             // bytes written to the file
+  uint32_t count = 0;           // records made
+  uint32_t inFile = 0;          // records the file holds
+  uint32_t ownFolders = 0;      // the first records: folders made for the journal file itself
+  bool writing = false;         // the file holds every record made
+  bool committed = false;       // kCommitted is noted
   char path[kPathBufferSize] = "";  // "" when no file was made
-  uint32_t ownFolders = 0;          // the first records: folders made for the journal file itself
   bool marked = false;              // a marker names the file (journal_marker.h)
   bool active = false;
 };
 
 Journal g_journal;
 
-void WriteThrough(PlatformFile** file, const void* bytes, size_t length) {
-  if (*file == nullptr) return;
-  const bool written = Sys().Write(*file, bytes, length) == length &&
-                       (Sys().FlushFile == nullptr || Sys().FlushFile(*file));
-  if (!written) {
-    Sys().Close(*file);
-    *file = nullptr;
+// Writes bytes to file (which may be null); false when they did not all
+// reach the system.
+bool WriteAll(PlatformFile* file, const void* bytes, size_t length) {
+  return file != nullptr && Sys().Write(file, bytes, length) == length &&
+         (Sys().FlushFile == nullptr || Sys().FlushFile(file));
+}
+
+// Writes to the journal file while it holds every record; a write that fails
+// ends the writing (what follows a record cut short would not be read).
+bool WriteToJournalFile(const void* bytes, size_t length) {
+  g_journal.writing = g_journal.writing && WriteAll(g_journal.file, bytes, length);
+  if (g_journal.writing) g_journal.end += length;
+  return g_journal.writing;
+}
+
+void Append(const uint8_t* record, uint32_t length) {
+  if (WriteToJournalFile(record, length)) {
+    ++g_journal.inFile;
+  } else if (!Add(&g_journal.memory, record, length)) {
+    FatalError(kMemoryError5);
   }
+  ++g_journal.count;
 }
 
 void Note(uint8_t tag, const char* first = nullptr, const char* second = nullptr) {
@@ -175,8 +335,7 @@ void Note(uint8_t tag, const char* first = nullptr, const char* second = nullptr
     std::memcpy(record + length, field, size);
     length += static_cast<uint32_t>(size);
   }
-  if (!Add(&g_journal.records, record, length)) FatalError(kMemoryError5);
-  WriteThrough(&g_journal.file, record, length);
+  Append(record, length);
 }
 
 // The kUndone record for record index.
@@ -198,10 +357,21 @@ UndoneMark MarkFor(uint32_t index) {
   return mark;
 }
 
-// Marks record index as undone in file (which may be null).
-void MarkUndone(PlatformFile** file, uint32_t index) {
+// Where the marks of an undo go: a file (null when none, or once a write
+// failed) and, for one that is read as well, where its end is.
+struct Marks {
+  PlatformFile* file;
+  uint64_t end;
+  bool seek;
+};
+
+void MarkUndone(Marks* marks, uint32_t index) {
   const UndoneMark mark = MarkFor(index);
-  WriteThrough(file, mark.bytes, mark.length);
+  if (marks->file == nullptr) return;
+  const bool written = (!marks->seek || Sys().Seek(marks->file, marks->end)) &&
+                       WriteAll(marks->file, mark.bytes, mark.length);
+  marks->end += mark.length;
+  if (!written) marks->file = nullptr;
 }
 
 // ------------------------------------------------------------ settling
@@ -232,17 +402,17 @@ bool Logged(bool done, const char* action, const char* path) {
 }
 
 // Undoes one record; true when nothing of it is left to undo.
-bool UndoRecord(const Records& records, uint32_t i, bool discarded, Unrestored* unrestored) {
-  const char* first = Field(records, i, 0);
-  switch (Tag(records, i)) {
+bool UndoRecord(const Record& record, bool discarded, Unrestored* unrestored) {
+  const char* first = Field(record, 0);
+  switch (Tag(record)) {
     case kWork: {
       if (Exists(first)) return Logged(RemoveOwnFile(first), "removed", first);
       // Gone and not discarded: it became the target.
-      const char* target = Field(records, i, 1);
+      const char* target = Field(record, 1);
       return discarded || !Exists(target) || Logged(RemoveOwnFile(target), "removed", target);
     }
     case kSaved: {
-      const char* saved = Field(records, i, 1);
+      const char* saved = Field(record, 1);
       if (!Exists(saved)) return true;  // never moved, or moved back already
       if (Logged(Sys().MoveReplacing(saved, first), "restored", first)) return true;
       NameUnrestored(unrestored, saved, first);
@@ -257,54 +427,102 @@ bool UndoRecord(const Records& records, uint32_t i, bool discarded, Unrestored* 
   }
 }
 
-// Settles records: undoes them newest first, or, once the run that made them
-// had finished, deletes their saved copies. Marks what it undid in *file.
-// False when something is left (named in unrestored, or a copy that could
-// not be deleted).
 bool IsCommitted(const Records& records) {
   for (uint32_t i = 0; i < records.count; ++i) {
-    if (Tag(records, i) == kCommitted) return true;
+    if (Tag(At(records, i)) == kCommitted) return true;
   }
   return false;
 }
 
-bool Settle(const Records& records, const bool* undone, PlatformFile** file, Unrestored* unrestored) {
-  bool settled = true;
-  if (IsCommitted(records)) {
-    for (uint32_t i = 0; i < records.count; ++i) {
-      if (Tag(records, i) != kSaved || (undone != nullptr && undone[i])) continue;
-      if (!RemoveOwnFile(Field(records, i, 1))) settled = false;
-    }
-    for (uint32_t i = 0; i < records.count; ++i) {
-      if (Tag(records, i) == kRemoveAtEnd) Sys().RemoveFolder(Field(records, i, 0));
-    }
-    return settled;
+// A finished run's records settled: its saved copies deleted (those whose
+// move did happen), then the folders it was to remove at the end. A move
+// that did not happen is marked undone by the record that follows (in a
+// finished run's journal nothing else is marked), so each saved copy waits
+// for the next record.
+struct Committing {
+  char saved[kPathBufferSize];  // the copy of the last record, "" when it is none
+  uint32_t index;               // that record's
+  bool settled;                 // false when a saved copy could not be deleted
+};
+
+void DeleteWaitingCopy(Committing* committing) {
+  if (committing->saved[0] != '\0' && !RemoveOwnFile(committing->saved)) committing->settled = false;
+  committing->saved[0] = '\0';
+}
+
+bool DeleteSavedCopy(void* context, const Record& record) {
+  Committing& committing = *static_cast<Committing*>(context);
+  if (Tag(record) == kUndone && UndoneIndex(record) == committing.index) committing.saved[0] = '\0';
+  DeleteWaitingCopy(&committing);
+  if (Tag(record) == kSaved && std::strlen(Field(record, 1)) < kPathBufferSize) {
+    std::strcpy(committing.saved, Field(record, 1));
+    committing.index = record.index;
   }
-  bool discarded = false;
-  for (uint32_t i = records.count; i-- > 0;) {
-    const uint8_t tag = Tag(records, i);
-    if (tag == kDiscarded) {
-      discarded = true;
-      continue;
-    }
-    const bool skip = undone != nullptr && undone[i];
-    if (!skip) {
-      if (UndoRecord(records, i, discarded, unrestored)) {
-        if (FieldCount(tag) > 0 && tag != kUndone) MarkUndone(file, i);
-      } else if (tag != kMadeFolder) {
-        settled = false;  // a folder that still holds something stays, as it may
-      }
-    }
-    if (tag == kWork) discarded = false;
+  return true;
+}
+
+bool RemoveFolderAtEnd(void*, const Record& record) {
+  if (Tag(record) == kRemoveAtEnd) Sys().RemoveFolder(Field(record, 0));
+  return true;
+}
+
+// False when something is left (a copy that could not be deleted, or records
+// that could not be read back).
+bool SettleCommitted(const Source& source) {
+  Committing committing{};
+  committing.settled = true;
+  if (!Forwards(source, DeleteSavedCopy, &committing)) return false;
+  DeleteWaitingCopy(&committing);
+  Forwards(source, RemoveFolderAtEnd, nullptr);
+  return committing.settled;
+}
+
+// Undoing, newest first. A record is passed over when it is marked undone:
+// in undone's bits where given, else (a live journal, whose only marks are
+// those of changes that did not happen) by the mark that follows it.
+struct Undoing {
+  const uint8_t* undone;
+  uint32_t markedNext;  // the index the record after this one marks undone
+  bool discarded;       // a kDiscarded follows, before the next kWork
+  bool settled;
+  Marks* marks;
+  Unrestored* unrestored;
+};
+
+bool UndoStep(void* context, const Record& record) {
+  Undoing& undoing = *static_cast<Undoing*>(context);
+  const uint8_t tag = Tag(record);
+  const bool skip = undoing.undone != nullptr ? (undoing.undone[record.index / 8] >> (record.index % 8) & 1) != 0
+                                              : record.index == undoing.markedNext;
+  undoing.markedNext = tag == kUndone ? UndoneIndex(record) : UINT32_MAX;
+  if (tag == kDiscarded) {
+    undoing.discarded = true;
+    return true;
   }
-  return settled;
+  if (!skip) {
+    if (UndoRecord(record, undoing.discarded, undoing.unrestored)) {
+      if (FieldCount(tag) > 0 && tag != kUndone) MarkUndone(undoing.marks, record.index);
+    } else if (tag != kMadeFolder) {
+      undoing.settled = false;  // a folder that still holds something stays, as it may
+    }
+  }
+  if (tag == kWork) undoing.discarded = false;
+  return true;
+}
+
+// Undoes source newest first, marking what it undid; false when something is
+// left (named in unrestored) or the records could not be read back.
+bool Undo(const Source& source, const uint8_t* undone, Marks* marks, Unrestored* unrestored) {
+  Undoing undoing{undone, UINT32_MAX, false, true, marks, unrestored};
+  return NewestFirst(source, UndoStep, &undoing) && undoing.settled;
 }
 
 // The folders the records made, newest first, once more: those that held the
 // journal file itself are empty only now.
 void RemoveMadeFolders(const Records& records, uint32_t count) {
   for (uint32_t i = count; i-- > 0;) {
-    if (Tag(records, i) == kMadeFolder) Sys().RemoveFolder(Field(records, i, 0));
+    const Record record = At(records, i);
+    if (Tag(record) == kMadeFolder) Sys().RemoveFolder(Field(record, 0));
   }
 }
 
@@ -318,34 +536,33 @@ void ShowUnrestored(const Unrestored& unrestored) {
 // A journal of ours is far shorter (a few hundred bytes per file made).
 constexpr uint32_t kJournalLimit = 256u << 20;
 
-// Reads a whole open journal file and closes it; null when it is none of
-// ours: its first bytes are not the magic's (read no further) or it passes
-// kJournalLimit. Out of memory ends the installation (nothing has been
-// changed yet).
-uint8_t* ReadJournalBytes(PlatformFile* file, uint32_t* length) {
-  Records whole;  // its bytes only
-  for (;;) {
-    const bool foreign =
-        whole.used >= kJournalLimit ||
-        (whole.used > 0 &&
-         std::memcmp(whole.bytes, kMagic, whole.used < sizeof kMagic ? whole.used : sizeof kMagic) != 0);
-    if (foreign) {
-      Sys().Close(file);
-      Release(&whole);
-      return nullptr;
-    }
-    if (!Grow(&whole.bytes, &whole.capacity, whole.used + 4096)) {
-      Sys().Close(file);
-      Release(&whole);
-      FatalError(kMemoryError5);
-    }
-    const size_t got = Sys().Read(file, whole.bytes + whole.used, whole.capacity - whole.used);
-    whole.used += static_cast<uint32_t>(got);
-    if (got == 0) break;
-  }
+// What an open journal file read into memory turned out to be.
+enum class Loaded {
+  kRecords,   // its magic, then the records (maybe none)
+  kCutShort,  // cut short before its first record: nothing to undo
+  kForeign,   // none of ours: its first bytes are not the magic's (read no further), or it passes kJournalLimit
+};
+
+// Reads the records of an open journal file and closes it. Out of memory
+// ends the installation (nothing has been changed yet).
+Loaded LoadJournal(PlatformFile* file, Records* records) {
+  uint8_t magic[sizeof kMagic];
+  const size_t got = Sys().Read(file, magic, sizeof magic);
+  Loaded loaded = std::memcmp(magic, kMagic, got) != 0 ? Loaded::kForeign
+                  : got < sizeof kMagic                 ? Loaded::kCutShort
+                                                        : Loaded::kRecords;
+  Loading loading{records, kJournalLimit, false, false};
+  if (loaded == Loaded::kRecords) ReadRecords(file, sizeof kMagic, UINT32_MAX, LoadRecord, &loading);
   Sys().Close(file);
-  *length = whole.used;
-  return whole.bytes;
+  if (loading.noMemory) {
+    Release(records);
+    FatalError(kMemoryError5);
+  }
+  if (loading.tooLong) {
+    Release(records);
+    loaded = Loaded::kForeign;
+  }
+  return loaded;
 }
 
 // True when side is one of the names SideName gives path with suffix.
@@ -363,15 +580,16 @@ bool IsSideNameOf(const char* side, const char* path, const char* suffix) {
 // is a plain full path.
 bool RecordsHoldUp(const Records& records, bool fullPaths) {
   for (uint32_t i = 0; i < records.count; ++i) {
-    const uint8_t tag = Tag(records, i);
+    const Record record = At(records, i);
+    const uint8_t tag = Tag(record);
     if (tag == kUndone) continue;
     for (int f = 0; f < FieldCount(tag); ++f) {
-      const char* path = Field(records, i, f);
+      const char* path = Field(record, f);
       if (fullPaths && path[0] != '\0' && !IsPlainFullPath(path)) return false;
     }
-    if (tag == kSaved && !IsSideNameOf(Field(records, i, 1), Field(records, i, 0), kSavedSuffix)) return false;
-    const char* target = tag == kWork ? Field(records, i, 1) : "";
-    if (target[0] != '\0' && !IsSideNameOf(Field(records, i, 0), target, kWorkSuffix)) return false;
+    if (tag == kSaved && !IsSideNameOf(Field(record, 1), Field(record, 0), kSavedSuffix)) return false;
+    const char* target = tag == kWork ? Field(record, 1) : "";
+    if (target[0] != '\0' && !IsSideNameOf(Field(record, 0), target, kWorkSuffix)) return false;
   }
   return true;
 }
@@ -399,42 +617,40 @@ Recovery RecoverJournal(const char* path, bool fullPaths) {
   if (file == nullptr) {
     return Sys().GetLastErrorCode() == kSharingViolation ? Recovery::kBusy : Recovery::kUnreadable;
   }
-  uint32_t length = 0;
-  uint8_t* bytes = ReadJournalBytes(file, &length);
-  if (bytes == nullptr) return Recovery::kForeign;
-  if (length < sizeof kMagic) {
-    // Cut short before its first record: nothing to undo.
-    std::free(bytes);
+  Records records;
+  const Loaded loaded = LoadJournal(file, &records);
+  if (loaded == Loaded::kForeign) return Recovery::kForeign;
+  if (loaded == Loaded::kCutShort) {
     if (!Sys().RemoveFile(path)) return Recovery::kLeft;
     RemoveJournalMarker(path);
     return Recovery::kSettled;
   }
-  Records records;
-  const bool parsed = Parse(bytes + sizeof kMagic, length - sizeof kMagic, &records);
-  std::free(bytes);
-  bool* undone = records.count > 0 ? static_cast<bool*>(Sys().Allocate(records.count)) : nullptr;
-  if (!parsed || (records.count > 0 && undone == nullptr)) {
-    Release(&records);
-    FatalError(kMemoryError5);
-  }
   if (!RecordsHoldUp(records, fullPaths)) {
-    std::free(undone);
     Release(&records);
     return Recovery::kForeign;
   }
-  for (uint32_t i = 0; i < records.count; ++i) undone[i] = false;
-  for (uint32_t i = 0; i < records.count; ++i) {
-    if (Tag(records, i) != kUndone) continue;
-    const uint32_t index = static_cast<uint32_t>(std::strtoul(Field(records, i, 0), nullptr, 10));
-    if (index < records.count) undone[index] = true;
+  // What an undo cut short marked undone may be anywhere before the marks.
+  uint8_t* undone = static_cast<uint8_t*>(Sys().Allocate(records.count / 8 + 1));
+  if (undone == nullptr) {
+    Release(&records);
+    FatalError(kMemoryError5);
   }
-  PlatformFile* marks = Sys().OpenAppend(path);
+  std::memset(undone, 0, records.count / 8 + 1);
+  for (uint32_t i = 0; i < records.count; ++i) {
+    const Record record = At(records, i);
+    const uint32_t index = Tag(record) == kUndone ? UndoneIndex(record) : UINT32_MAX;
+    if (index < records.count) undone[index / 8] |= static_cast<uint8_t>(1u << (index % 8));
+  }
+  const Source source{nullptr, 0, &records};
+  const bool committed = IsCommitted(records);
+  Marks marks{Sys().OpenAppend(path), 0, false};
+  PlatformFile* append = marks.file;
   Unrestored unrestored{};
-  const bool settled = Settle(records, undone, &marks, &unrestored);
-  if (marks != nullptr) Sys().Close(marks);
+  const bool settled = committed ? SettleCommitted(source) : Undo(source, undone, &marks, &unrestored);
+  if (append != nullptr) Sys().Close(append);
   const bool removed = settled && Sys().RemoveFile(path);
   if (removed) RemoveJournalMarker(path);  // before the folders: a marker never outlives its folder
-  if (removed && !IsCommitted(records)) RemoveMadeFolders(records, records.count);
+  if (removed && !committed) RemoveMadeFolders(records, records.count);
   ShowUnrestored(unrestored);
   std::free(undone);
   Release(&records);
@@ -560,9 +776,13 @@ bool RemoveJournalFile() {
 
 void EndJournal() {
   CloseJournalFile();
-  Release(&g_journal.records);
+  Release(&g_journal.memory);
+  Release(&g_journal.own);
   g_journal = Journal{};
 }
+
+// Where the live journal's records are.
+Source JournalSource() { return Source{g_journal.file, g_journal.inFile, &g_journal.memory}; }
 
 }  // namespace
 
@@ -581,8 +801,8 @@ bool IsRollbackName(const char* name) {
 void BeginJournal() {
   EndJournal();
   // Room for the first records, before anything is changed that they note.
-  if (!Grow(&g_journal.records.bytes, &g_journal.records.capacity, 1) ||
-      !Grow(&g_journal.records.at, &g_journal.records.atCapacity, 1)) {
+  if (!Grow(&g_journal.memory.bytes, &g_journal.memory.capacity, 1) ||
+      !Grow(&g_journal.memory.at, &g_journal.memory.atCapacity, 1)) {
     FatalError(kMemoryError5);
   }
   const char* journalFolder = nullptr;
@@ -609,6 +829,9 @@ void BeginJournal() {
   char folder[kPathBufferSize];
   std::strcpy(folder, journalFolder);
   const bool made = MakeDirectoryPath(folder, NoteFolderMaking);
+  // The folders made for the journal file, kept to the end: they are empty
+  // only once the file is gone.
+  g_journal.ownFolders = g_journal.count;
   if (made && JoinPath(folder, kJournalName, g_journal.path)) {
     // The marker first: a process killed before the file is made leaves a
     // marker that finds no journal in a folder that is there, which a later
@@ -620,12 +843,17 @@ void BeginJournal() {
       g_journal.marked = false;
       g_journal.path[0] = '\0';
     }
-    WriteThrough(&g_journal.file, kMagic, sizeof kMagic);
     // The file could not note the folders made for it: they follow now.
-    const Records& records = g_journal.records;
-    WriteThrough(&g_journal.file, records.bytes, records.used);
+    g_journal.writing = true;
+    Records& memory = g_journal.memory;
+    if (WriteToJournalFile(kMagic, sizeof kMagic) && WriteToJournalFile(memory.bytes, memory.used)) {
+      // Kept for the end, without a further allocation: the folders that
+      // hold the file are empty only once it is gone.
+      g_journal.inFile = memory.count;
+      g_journal.own = memory;
+      memory = Records{};
+    }
   }
-  g_journal.ownFolders = g_journal.records.count;
 }
 
 void NoteFolderMaking(const char* path) { Note(kMadeFolder, path); }
@@ -652,13 +880,9 @@ bool SaveAside(const char* path, char* savedPath) {
 void NoteWorkFile(const char* work, const char* target) { Note(kWork, work, target); }
 
 void VoidLastNote() {
-  if (!g_journal.active || g_journal.records.count == 0) return;
-  Records& records = g_journal.records;
-  const uint32_t index = records.count - 1;
-  records.bytes[records.at[index]] = kVoid;
-  const UndoneMark mark = MarkFor(index);
-  if (!Add(&records, reinterpret_cast<const uint8_t*>(mark.bytes), mark.length)) FatalError(kMemoryError5);
-  WriteThrough(&g_journal.file, mark.bytes, mark.length);
+  if (!g_journal.active || g_journal.count == 0) return;
+  const UndoneMark mark = MarkFor(g_journal.count - 1);
+  Append(reinterpret_cast<const uint8_t*>(mark.bytes), mark.length);
 }
 
 void NoteWorkDiscarded() { Note(kDiscarded); }
@@ -667,23 +891,35 @@ void NoteFolderRemoving(const char* path) { Note(kRemovedFolder, path); }
 
 void NoteFolderToRemoveAtEnd(const char* path) { Note(kRemoveAtEnd, path); }
 
+// The folders made for the journal file, once more, now that it is gone.
+void RemoveOwnFolders() {
+  RemoveMadeFolders(g_journal.inFile > 0 ? g_journal.own : g_journal.memory, g_journal.ownFolders);
+}
+
+// Reads the journal back newest first and undoes it.
 void RollBack() {
   if (!g_journal.active) return;
+  if (g_journal.committed) {  // failed while committing
+    CommitJournal();
+    return;
+  }
+  Marks marks{g_journal.writing ? g_journal.file : nullptr, g_journal.end, true};
   Unrestored unrestored{};
-  const bool settled = Settle(g_journal.records, nullptr, &g_journal.file, &unrestored);
+  const bool settled = Undo(JournalSource(), nullptr, &marks, &unrestored);
   CloseJournalFile();
-  if (settled && RemoveJournalFile()) RemoveMadeFolders(g_journal.records, g_journal.records.count);
+  if (settled && RemoveJournalFile()) RemoveOwnFolders();
   ShowUnrestored(unrestored);
   EndJournal();
 }
 
+// Reads the journal back forwards.
 void CommitJournal() {
   if (!g_journal.active) return;
-  Note(kCommitted);
-  Unrestored unused{};
-  const bool settled = Settle(g_journal.records, nullptr, &g_journal.file, &unused);
+  if (!g_journal.committed) Note(kCommitted);
+  g_journal.committed = true;
+  const bool settled = SettleCommitted(JournalSource());
   CloseJournalFile();
-  if (settled && RemoveJournalFile()) RemoveMadeFolders(g_journal.records, g_journal.ownFolders);
+  if (settled && RemoveJournalFile()) RemoveOwnFolders();
   EndJournal();
 }
 

@@ -27,8 +27,10 @@
 // run still holds open is left to that run; one whose folder cannot be
 // reached is named in the log and, interactively, in a message. Each record undone is marked
 // in the file as it is undone, so an undo that is itself cut short is taken
-// up where it stopped and nothing is undone twice. Where the file cannot be
-// made or written, the journal in memory still serves the process itself.
+// up where it stopped and nothing is undone twice. The run reads its records
+// back from the file when it ends, so its memory does not grow with the
+// files it writes; where the file cannot be made or written, the records it
+// does not hold are kept in memory and still serve the process itself.
 //
 // A saved copy that cannot be moved back stays under its name: a message
 // names it, and the journal file stays for the next run to try again.

@@ -244,7 +244,10 @@ struct Platform {
 
   // --- work files: creates the file only where nothing stands yet (no file,
   // folder or link of that name), so an existing file is never truncated and
-  // no link is followed; null on failure, with the last error set.
+  // no link is followed; null on failure, with the last error set. The file
+  // is open for reading as well: after a Seek, Read gives back what was
+  // written (the rollback journal reads its records back through the handle
+  // that keeps other runs out); Seek again before the next write.
   PlatformFile* (*CreateNew)(const char* path);
 
   // --- the pace of long work: milliseconds from an arbitrary start,

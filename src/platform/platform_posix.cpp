@@ -103,9 +103,9 @@ PlatformFile* CreateForWrite(const char* path) {
 }
 
 PlatformFile* CreateNew(const char* path) {
-  const int fd = open(HostPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = open(HostPath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
-  return StreamOver(fd, "wb");
+  return StreamOver(fd, "w+b");
 }
 
 size_t Read(PlatformFile* file, void* buffer, size_t bytes) { return std::fread(buffer, 1, bytes, AsStream(file)); }

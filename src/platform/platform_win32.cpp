@@ -54,7 +54,8 @@ PlatformFile* CreateForWrite(const char* path) {
 }
 
 PlatformFile* CreateNew(const char* path) {
-  return AsFile(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return AsFile(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 size_t Read(PlatformFile* file, void* buffer, size_t bytes) {

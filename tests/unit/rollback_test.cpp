@@ -304,6 +304,36 @@ TEST_F(Rollback, TheNextRunUndoesWhatAKilledRunLeft) {
   }
 }
 
+// A journal many times longer than the pieces it is read back in, with more
+// records than a window keeps (each file replaces one: a saved copy and a
+// work file): a failed run puts every file back, newest first, and a finished
+// one deletes every saved copy.
+TEST_F(Rollback, AJournalLongerThanAPieceIsReadBackWhole) {
+  std::vector<fixture::Entry> entries;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "many\\file" + std::to_string(i) + ".txt";
+    entries.push_back({name, Text("new " + std::to_string(i))});
+    dest.Write("sdk/many/file" + std::to_string(i) + ".txt", "old " + std::to_string(i));
+  }
+  entries.push_back({"last.bin", Contents(9000, 2), inst::kMethodPacked});
+  before = StateOf(dest.path());
+  fixture::Distribution d = fixture::Build(entries);
+  const size_t last = d.recordAt.size() - 1;
+  d.payload[d.recordAt[last] + inst::entry_offset::kContentCrc] ^= 1;
+  fixture::Reseal(d.payload, d.recordAt[last]);
+  EXPECT_EQ(Run(d), "Corrupted installation file(s) (err=5).\n\nInstallation terminated.");
+  EXPECT_EQ(StateOf(dest.path()), before);
+
+  EXPECT_EQ(Run(fixture::Build(entries)), "");
+  State want = before;
+  for (int i = 0; i < 1500; ++i) want["sdk/many/file" + std::to_string(i) + ".txt"] = "new " + std::to_string(i);
+  const Bytes lastBytes = Contents(9000, 2);
+  want["sdk/last.bin"] = std::to_string(std::hash<std::string>{}(std::string(lastBytes.begin(), lastBytes.end())));
+  want.erase("sdk/install.ini.tmp");
+  want["sdk/install.ini"] = "z=9\r\na=1\r\n";
+  EXPECT_EQ(StateOf(dest.path()), want);
+}
+
 // A saved copy that cannot be moved back is named, and kept with the journal;
 // the next run puts it back.
 TEST_F(Rollback, AnUnrestoredCopyIsNamedAndTheNextRunRestoresIt) {

@@ -324,9 +324,12 @@ bool DryRemoveFolder(const char* path) {
 bool DryRemoveFile(const char* path) { return g_modelFiles.erase(ModelKey(path)) > 0; }
 inst::PlatformFile* DryCreateForWrite(const char*) { return kSink; }
 // A new file takes its name in the model at once: the engine writes an
-// entry in place where nothing stands.
+// entry in place where nothing stands. The rollback journal gets no file: a
+// sink could not give its records back, so the engine keeps them in memory,
+// as it does where a journal file cannot be made.
 inst::PlatformFile* DryCreateNew(const char* path) {
   const std::string key = ModelKey(path);
+  if (key.ends_with("\\" + ModelKey(inst::kJournalName))) return nullptr;
   if (g_modelFiles.count(key) || g_modelFolders.count(key)) return nullptr;
   g_modelFiles.insert(key);
   return kSink;
