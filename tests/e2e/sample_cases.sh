@@ -951,6 +951,7 @@ case_silent_install() {
   check_log "$host" "start: C:\e2e\setup.exe /VERYSILENT /AcceptLicense \"/DIR=$sdk\" /COMPONENTS=0 -LOG=$log" \
     'end: installed, exit code 0' "folder 0: $sdk" 'licence agreement accepted by /ACCEPTLICENSE' \
     "made folder $sdk" "wrote $sdk\\KESTORLS.TXT" "made folder $(group_folder)" \
+    "recording the installation in $sdk\\install.rec" "made uninstaller $sdk\\uninstall.exe" \
     "set registry value HKLM\\$UNINSTALL_KEY\\UninstallString = \"$sdk\\uninstall.exe\" /UNINSTALL" || return 1
   files=$(find "$E2E_SAMPLE/sdk" -type f | wc -l)
   lines=$(grep -c ' wrote ' "$host")
