@@ -114,7 +114,8 @@ void PumpProgressPage() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (ExpressAnswersPages()) DrawInstallingLine();
+  // A run that shows nothing has no background window to draw on.
+  if (ExpressAnswersPages() && g_install.MainWindow) DrawInstallingLine();
 }
 
 void CloseProgressPage() {
