@@ -150,6 +150,7 @@ bool WriteUninstaller(const char* path) {
       NoteWorkDiscarded();
       Sys().RemoveFile(path);
     }
+    if (written) LogLine("made uninstaller %s", path);
   }
   Sys().Close(in);
   return written;
@@ -279,6 +280,7 @@ bool BeginRecord() {
     if (saved[0] != '\0') Sys().MoveReplacing(saved, path);
     written = false;
   }
+  if (written) LogLine("recording the installation in %s", path);
   FreeLines(earlier);
   return WriteUninstaller(uninstaller) && written;
 }

@@ -84,6 +84,7 @@ struct Removal {
   const UninstallRecord& record;
   const char* self;
   UninstallResult* result;
+  PathList sharedDlls;  // the record's shared-DLL lines, gathered once
 
   void Failed(const char* what, const char* subject) {
     LogLine("could not %s %s", what, subject);
@@ -177,9 +178,11 @@ struct Removal {
     }
   }
 
+  // Asked for every file line: among the few shared-DLL lines only, so that
+  // an uninstall stays linear in the record's length.
   bool IsCountedDll(const char* path) const {
-    for (size_t i = 0; i < record.count; ++i) {
-      if (record.items[i].kind == RecordKind::kSharedDll && EqualIgnoringCase(record.items[i].text, path)) return true;
+    for (size_t i = 0; i < sharedDlls.count; ++i) {
+      if (EqualIgnoringCase(sharedDlls.at[i], path)) return true;
     }
     return false;
   }
@@ -393,8 +396,11 @@ void RemoveRecordedItems(const UninstallRecord& record, const char* recordPath, 
   result->kept = NewPathList(record.count);
   result->failed = NewPathList(record.count);
   result->foldersLeft = NewPathList(record.count);
-  Removal removal{record, self, result};
   const RecordItem* items = record.items;
+  Removal removal{record, self, result, NewPathList(record.count)};
+  for (size_t i = 0; i < record.count; ++i) {
+    if (items[i].kind == RecordKind::kSharedDll) Add(&removal.sharedDlls, items[i].text);
+  }
 
   uint8_t* crcTable = MakeCrc16Table();
   uint8_t* buffer = static_cast<uint8_t*>(AllocOrEnd(kReadChunk));
@@ -420,6 +426,7 @@ void RemoveRecordedItems(const UninstallRecord& record, const char* recordPath, 
     }
   }
   removal.RemoveSharedDlls(crcTable, buffer);
+  std::free(removal.sharedDlls.at);
   std::free(buffer);
   std::free(crcTable);
 

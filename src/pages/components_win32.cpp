@@ -66,7 +66,6 @@ INT_PTR CALLBACK ComponentPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG:
       ApplyPageFrame(page);
       ShowBoxes(page);
-      ApplyExpressRule(page);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -87,6 +86,6 @@ INT_PTR CALLBACK ComponentPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
-int RunComponentPage() { return static_cast<int>(RunPage("INSTALLSELECT", ComponentPage, 0)); }
+int RunComponentPage() { return static_cast<int>(RunPageUnlessExpress("INSTALLSELECT", ComponentPage, 0)); }
 
 }  // namespace inst

@@ -123,7 +123,6 @@ void Open(HWND page, FolderPage* state) {
 
   SetDlgItemTextA(page, kFolderBox, state->folder);
   EnableNext(page, state->folder);
-  ApplyExpressRule(page);
 }
 
 INT_PTR CALLBACK FolderPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -168,7 +167,8 @@ int RunFolderPage(int folderIndex, const char* label, const char* detail, const 
   state.detail = detail;
   state.set = set;
   std::memcpy(state.folder, g_install.DestFolders[folderIndex], sizeof state.folder);
-  const int result = static_cast<int>(RunPage("INSTALLDIRECTORY", FolderPageProc, reinterpret_cast<LPARAM>(&state)));
+  const int result = static_cast<int>(
+      RunPageUnlessExpress("INSTALLDIRECTORY", FolderPageProc, reinterpret_cast<LPARAM>(&state)));
   if (result == kPageNext) StoreFolderChoice(state.folder, folderIndex, set);
   return result;
 }

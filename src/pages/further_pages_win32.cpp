@@ -65,9 +65,7 @@ INT_PTR CALLBACK AllUsersPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
       CheckDlgButton(page, kOnlyMeBox, BST_UNCHECKED);
       ShowWindow(GetDlgItem(page, kThirdBox), SW_HIDE);
       SetDlgItemTextA(page, kDescription, "");
-      g_install.ShortcutScope = kShortcutsAllUsers;
       EnableWindow(GetDlgItem(page, kNextButton), TRUE);
-      ApplyExpressRule(page);
       return TRUE;
     }
     case WM_COMMAND:
@@ -116,7 +114,6 @@ INT_PTR CALLBACK SettingsFolderPage(HWND page, UINT message, WPARAM wParam, LPAR
       ApplyPageFrame(page);
       SetDlgItemTextA(page, kFolderEdit, args->text);
       EnableNextForText(page);
-      ApplyExpressRule(page);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -167,7 +164,6 @@ INT_PTR CALLBACK FolderConfirmPage(HWND page, UINT message, WPARAM wParam, LPARA
       FreeAndClear(&text);
       SetDlgItemTextA(page, kFolderEdit, args->text);
       EnableWindow(GetDlgItem(page, kNextButton), args->text[0] != '\0');
-      ApplyExpressRule(page);
       return TRUE;
     }
     case WM_COMMAND:
@@ -203,13 +199,16 @@ int RunAllUsersPage() {
     g_install.ShortcutScope = decision.scope;
     return kPageNext;
   }
-  return static_cast<int>(RunPage("INSTALLSELECT", AllUsersPage, 0));
+  // The page opens with All Users checked, and Next takes it as it stands.
+  g_install.ShortcutScope = kShortcutsAllUsers;
+  return static_cast<int>(RunPageUnlessExpress("INSTALLSELECT", AllUsersPage, 0));
 }
 
 int RunSettingsFolderPage(int folderIndex) {
   FolderPageArgs args = {folderIndex, nullptr, nullptr, nullptr, {}};
   lstrcpynA(args.text, g_install.DestFolders[folderIndex], kPathBufferSize);
-  int result = static_cast<int>(RunPage("INSTALLDIRECTORY2", SettingsFolderPage, reinterpret_cast<LPARAM>(&args)));
+  int result = static_cast<int>(
+      RunPageUnlessExpress("INSTALLDIRECTORY2", SettingsFolderPage, reinterpret_cast<LPARAM>(&args)));
   if (result == kPageNext) lstrcpynA(g_install.DestFolders[folderIndex], args.text, kPathBufferSize);
   return result;
 }
@@ -217,7 +216,8 @@ int RunSettingsFolderPage(int folderIndex) {
 int RunFolderConfirmPage(int folderIndex, const char* label, const char* detail, const FolderSet* set) {
   FolderPageArgs args = {folderIndex, label, detail, set, {}};
   lstrcpynA(args.text, g_install.DestFolders[folderIndex], kPathBufferSize);
-  return static_cast<int>(RunPage("INSTALLDIRECTORY3", FolderConfirmPage, reinterpret_cast<LPARAM>(&args)));
+  return static_cast<int>(
+      RunPageUnlessExpress("INSTALLDIRECTORY3", FolderConfirmPage, reinterpret_cast<LPARAM>(&args)));
 }
 
 int AskDesktopShortcut(const char* program) {

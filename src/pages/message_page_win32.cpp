@@ -21,7 +21,6 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       ApplyPageFrame(page);
       SetDlgItemTextA(page, kPageText, reinterpret_cast<const char*>(lParam));
       ApplyBackNextRule(page);
-      ApplyExpressRule(page);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -71,11 +70,12 @@ void PumpNotice() {
 void OpenNoticePage(const char* text) {
   CloseNoticePage();
   g_noticeResult = 0;
+  if (ExpressAnswersPages()) return;
   g_notice = CreateDialogParamA(static_cast<HINSTANCE>(g_install.Instance), "INSTALLFILES",
                                 static_cast<HWND>(g_install.MainWindow), NoticePageProc,
                                 reinterpret_cast<LPARAM>(text));
   // As the progress page's, the template is not visible by itself.
-  if (g_notice && !g_install.ExpressMode) ShowWindow(g_notice, SW_SHOWNORMAL);
+  if (g_notice) ShowWindow(g_notice, SW_SHOWNORMAL);
   PumpNotice();
 }
 
@@ -89,7 +89,7 @@ int CloseNoticePage() {
 const char kBackNextPage[] = "INSTALLBACKNEXT";
 
 int ShowMessagePage(const char* templateName, const char* text) {
-  return static_cast<int>(RunPage(templateName, MessagePageProc, reinterpret_cast<LPARAM>(text)));
+  return static_cast<int>(RunPageUnlessExpress(templateName, MessagePageProc, reinterpret_cast<LPARAM>(text)));
 }
 
 }  // namespace inst

@@ -27,7 +27,6 @@ INT_PTR CALLBACK NotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
         SetDlgItemTextA(page, kPageText, text);
         FreeAndClear(&text);
       }
-      ApplyExpressRule(page);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -51,7 +50,7 @@ INT_PTR CALLBACK NotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
 
 int RunNotesPage() {
   if (g_install.ComponentSelected[0] == 0) return kPageNext;
-  return static_cast<int>(RunPage("INSTALLREADME", NotesPageProc, 0));
+  return static_cast<int>(RunPageUnlessExpress("INSTALLREADME", NotesPageProc, 0));
 }
 
 }  // namespace inst

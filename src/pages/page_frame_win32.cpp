@@ -21,6 +21,13 @@ INT_PTR RunPage(const char* templateName, DLGPROC procedure, LPARAM param) {
                          static_cast<HWND>(g_install.MainWindow), procedure, param);
 }
 
+bool ExpressAnswersPages() { return g_install.ExpressMode == 1; }
+
+INT_PTR RunPageUnlessExpress(const char* templateName, DLGPROC procedure, LPARAM param) {
+  if (ExpressAnswersPages()) return kPageNext;
+  return RunPage(templateName, procedure, param);
+}
+
 void ApplyPageFrame(HWND page) {
   LONG_PTR icon = reinterpret_cast<LONG_PTR>(g_install.AppIcon);
   SetClassLongPtrA(page, GCLP_HICON, icon);
@@ -31,12 +38,6 @@ void ApplyPageFrame(HWND page) {
 void ApplyBackNextRule(HWND page) {
   EnableWindow(GetDlgItem(page, kBackButton), g_install.CurrentState != g_install.PreviousState);
   EnableWindow(GetDlgItem(page, kNextButton), g_install.CurrentState != g_install.NextState);
-}
-
-bool ApplyExpressRule(HWND page) {
-  if (g_install.ExpressMode != 1) return false;
-  EndDialog(page, kPageNext);
-  return true;
 }
 
 bool HandleFrameCommand(HWND page, UINT message, WPARAM wParam) {

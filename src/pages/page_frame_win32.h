@@ -1,6 +1,11 @@
 // What every wizard page shares: the frame applied when a page opens, the
 // Back/Next and ExpressMode rules, and the cancel confirmation. A page's
 // dialog procedure calls these and keeps its own rules in portable functions.
+//
+// In ExpressMode a page that would take its defaults is not made at all: its
+// step answers Next at once. A page's WM_INITDIALOG therefore only fills its
+// controls; anything the step must do whether or not the page is shown
+// happens before the page is run.
 #pragma once
 
 #include <windows.h>
@@ -12,15 +17,20 @@ namespace inst {
 // page could not be shown or created).
 INT_PTR RunPage(const char* templateName, DLGPROC procedure, LPARAM param);
 
+// True when pages that take their defaults answer Next without being made
+// (ExpressMode: "Defaults" on the welcome form, or an unattended run).
+bool ExpressAnswersPages();
+
+// RunPage, except that under ExpressAnswersPages no page is made and the
+// result is Next, the page's own state untouched.
+INT_PTR RunPageUnlessExpress(const char* templateName, DLGPROC procedure, LPARAM param);
+
 // Class icons (big and small) and the caption.
 void ApplyPageFrame(HWND page);
 
 // Back (102) enabled exactly when CurrentState differs from PreviousState,
 // Next (103) exactly when CurrentState differs from NextState.
 void ApplyBackNextRule(HWND page);
-
-// In ExpressMode ends the page with Next at once; true when it did.
-bool ApplyExpressRule(HWND page);
 
 // What every page's buttons share, called first by each dialog procedure:
 // Cancel (control 2, also Esc) and the close box ask "Terminate

@@ -26,7 +26,6 @@ INT_PTR CALLBACK ChoicePageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
       ApplyBackNextRule(page);
       SetDlgItemTextA(page, kDefaultsChoice, "Select default installation?");
       SetDlgItemTextA(page, kCustomChoice, "Select custom installation?");
-      ApplyExpressRule(page);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == kPageNext) {
@@ -46,9 +45,9 @@ INT_PTR CALLBACK ChoicePageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
 
 int WelcomeStep(WelcomeForm form) {
   char* text = MakeWelcomeText();
-  int result = form == kWelcomeChoice
-                   ? static_cast<int>(RunPage("INSTALLHELLO", ChoicePageProc, reinterpret_cast<LPARAM>(text)))
-                   : ShowMessagePage(kBackNextPage, text);
+  const LPARAM param = reinterpret_cast<LPARAM>(text);
+  int result = form == kWelcomeChoice ? static_cast<int>(RunPageUnlessExpress("INSTALLHELLO", ChoicePageProc, param))
+                                      : ShowMessagePage(kBackNextPage, text);
   FreeAndClear(&text);
   return result;
 }

@@ -3,11 +3,13 @@
 
 namespace inst {
 
-// Restricts the DLL search of the whole process to the system folder, and
-// loads from the system folder, by full path, every library that Windows
-// pulls into a window process later by name alone; true when the system
-// could apply the restriction (SetDefaultDllDirectories), false when only
-// the current folder could be taken out. Runs before the first window.
+// Restricts the DLL search of the whole process to the system folder; true
+// when the system could apply the restriction (SetDefaultDllDirectories).
+// Where it could not, only the current folder is taken out, and every
+// library that Windows pulls into a window process later by name alone is
+// loaded from the system folder, by full path, first (the few that system
+// libraries delay-load are loaded so in every case). Runs before the first
+// window.
 bool RestrictDllSearchToSystemFolder();
 
 // Loads the common controls and registers their window classes. Neither they

@@ -15,13 +15,15 @@ namespace {
 // folder picker, the shim engine. Once a library of a name is loaded, later
 // loads by that name take it whatever the search order says; so loading
 // each from the system folder first closes the program's own folder to them
-// also where the search cannot be restricted (XP, Vista, 7 without
-// KB2533623). A name that a Windows lacks simply fails to load.
+// where the search cannot be restricted (XP, Vista, 7 without KB2533623).
+// Where it can, the restriction covers them, and these loads (about a fifth
+// of a second under Wine) are left out. A name that a Windows lacks simply
+// fails to load.
 constexpr const char* kLazySystemLibraries[] = {
     "uxtheme.dll",  "dwmapi.dll",  "version.dll",   "cryptbase.dll", "cryptsp.dll",  "rsaenh.dll",
     "userenv.dll",  "profapi.dll", "propsys.dll",   "apphelp.dll",   "sspicli.dll",  "secur32.dll",
-    "ntmarta.dll",  "msimg32.dll", "oleacc.dll",    "linkinfo.dll",  "ntshrui.dll",  "cscapi.dll",
-    "srvcli.dll",   "netutils.dll", "mpr.dll",      "wtsapi32.dll",  "winsta.dll",   "dbghelp.dll",
+    "ntmarta.dll",  "oleacc.dll",  "linkinfo.dll",  "ntshrui.dll",   "cscapi.dll",   "srvcli.dll",
+    "netutils.dll", "mpr.dll",     "wtsapi32.dll",  "winsta.dll",    "dbghelp.dll",
     "kernel.appcore.dll", "windows.storage.dll", "wintypes.dll", "textinputframework.dll",
     "coremessaging.dll",  "coreuicomponents.dll", "explorerframe.dll", "duser.dll", "dui70.dll",
     "windowscodecs.dll",  "thumbcache.dll", "edputil.dll", "urlmon.dll", "iertutil.dll", "wininet.dll",
@@ -29,6 +31,12 @@ constexpr const char* kLazySystemLibraries[] = {
     "shfolder.dll", "samcli.dll", "samlib.dll", "xmllite.dll", "dwrite.dll", "riched20.dll",
     "winspool.drv", "compstui.dll", "actxprxy.dll", "uiautomationcore.dll", "imm32.dll",
 };
+
+// Libraries that a system library loads through its delay-load imports,
+// which not every loader searches by the restricted order (Wine takes the
+// themes library's msimg32 from the program's folder even so): loaded from
+// the system folder first in every case.
+constexpr const char* kDelayLoadedSystemLibraries[] = {"msimg32.dll"};
 
 void LoadFromSystemFolder(const char* name) {
   char path[MAX_PATH];
@@ -59,7 +67,10 @@ bool RestrictDllSearchToSystemFolder() {
   if (setDirectory) setDirectory("");
   // The error mode keeps a library that a Windows lacks from asking the user.
   const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  for (const char* name : kLazySystemLibraries) LoadFromSystemFolder(name);
+  for (const char* name : kDelayLoadedSystemLibraries) LoadFromSystemFolder(name);
+  if (!restricted) {
+    for (const char* name : kLazySystemLibraries) LoadFromSystemFolder(name);
+  }
   SetErrorMode(errorMode);
   return restricted;
 }

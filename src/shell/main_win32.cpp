@@ -145,20 +145,24 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   if (ParseCommandLine(arguments.count, arguments.values, Product()).uninstall) {
     RunUninstall(arguments.count, arguments.values, programPath, tempFolder);
   }
-  if (g_install.RunMode == kRunNoWindow) showCommand = SW_HIDE;
 
-  ReadWorkArea();
   GetWindowsDirectoryA(g_install.WindowsFolder, kPathBufferSize);
   GetSystemDirectoryA(g_install.SystemFolder, kPathBufferSize);
-  InitCommonControlsLate();
   g_install.Instance = instance;
-  g_install.AppIcon = LoadIconA(instance, kIconName);
-  if (!CreateMainWindow(instance, showCommand)) {
-    // No desktop to make windows on: nothing else can be told.
-    const int code = ExitCodeFor(Ending::kFailed);
-    LogLine("end: failed, no window can be made (error %lu), exit code %d", GetLastError(), code);
-    CloseLog();
-    return code;
+  // A run that shows nothing makes no window at all, and so never starts the
+  // display driver: its pages answer themselves (ExpressMode), its message
+  // boxes go to the log, and it has no background window to draw on.
+  if (g_install.RunMode != kRunNoWindow) {
+    ReadWorkArea();
+    InitCommonControlsLate();
+    g_install.AppIcon = LoadIconA(instance, kIconName);
+    if (!CreateMainWindow(instance, showCommand)) {
+      // No desktop to make windows on: nothing else can be told.
+      const int code = ExitCodeFor(Ending::kFailed);
+      LogLine("end: failed, no window can be made (error %lu), exit code %d", GetLastError(), code);
+      CloseLog();
+      return code;
+    }
   }
 
   g_install.ProgramFile = Sys().OpenRead(programPath);
@@ -172,7 +176,7 @@ int StartUp(HINSTANCE instance, int showCommand, Arguments arguments) {
   // The product's own description comes first; from here on every product
   // text, page and step is the product's.
   LoadProductDescription(&entriesStart);
-  SetWindowTextA(static_cast<HWND>(g_install.MainWindow), ProductCaption());
+  if (g_install.MainWindow) SetWindowTextA(static_cast<HWND>(g_install.MainWindow), ProductCaption());
   // Check first, then install: damage is reported before the first page.
   CheckDistributionWhole(entriesStart);
   if (g_install.Header.VolumeNumber != kSingleFileVolume) {

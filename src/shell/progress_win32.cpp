@@ -1,5 +1,6 @@
 // The progress page on Win32: a modeless INSTALLFILES page over the main
-// window. Only the pump services it, so it advances per item.
+// window. Only the pump services it, so it advances per item. In ExpressMode
+// no page is made; the pump draws the background window's progress line.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -21,7 +22,8 @@ constexpr int kNextButton = 103;
 constexpr int kCancelButton = 2;
 constexpr int kBarRange = 1000;
 
-HWND g_page;  // the open page, or null
+HWND g_page;           // the open page, or null
+bool g_progressOpen;   // between OpenProgressPage and CloseProgressPage, page or not
 
 HWND MakeControl(HWND page, const char* windowClass, DWORD style, const ControlBox& box) {
   return CreateWindowExA(0, windowClass, "", WS_CHILD | WS_VISIBLE | style, box.x, box.y, box.width, box.height,
@@ -51,8 +53,6 @@ INT_PTR CALLBACK ProgressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
       EnableWindow(GetDlgItem(page, kNextButton), FALSE);
       SetDlgItemTextA(page, kCaptionText, reinterpret_cast<const char*>(lParam));
       AddProgressControls(page);
-      // In ExpressMode the page hides itself; the work goes on updating it.
-      ApplyExpressRule(page);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) != kCancelButton) break;
@@ -83,13 +83,14 @@ void DrawInstallingLine() {
 }  // namespace
 
 void OpenProgressPage(const char* caption) {
-  if (g_page) CloseProgressPage();
+  CloseProgressPage();
+  g_progressOpen = true;
+  if (ExpressAnswersPages()) return;
   g_page = CreateDialogParamA(static_cast<HINSTANCE>(g_install.Instance), "INSTALLFILES",
                               static_cast<HWND>(g_install.MainWindow), ProgressPageProc,
                               reinterpret_cast<LPARAM>(caption));
-  // The template is not visible by itself: a modeless page would be shown
-  // whatever the ExpressMode rule did while it was made.
-  if (g_page && !g_install.ExpressMode) ShowWindow(g_page, SW_SHOWNORMAL);
+  // The template is not visible by itself.
+  if (g_page) ShowWindow(g_page, SW_SHOWNORMAL);
 }
 
 void ShowProgressItem(const char* name) {
@@ -105,19 +106,20 @@ void SetProgressBytes(int permille) {
 }
 
 void PumpProgressPage() {
-  // Without a page there is nothing to service; a null filter would take the
-  // background window's messages (and a quit) as well.
-  if (!g_page) return;
+  if (!g_progressOpen) return;
+  // Only the page's messages: a null filter would take the background
+  // window's messages (and a quit) as well.
   MSG message;
-  while (PeekMessageA(&message, g_page, 0, 0, PM_REMOVE)) {
+  while (g_page && PeekMessageA(&message, g_page, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (g_install.ExpressMode == 0) return;
-  DrawInstallingLine();
+  // A run that shows nothing has no background window to draw on.
+  if (ExpressAnswersPages() && g_install.MainWindow) DrawInstallingLine();
 }
 
 void CloseProgressPage() {
+  g_progressOpen = false;
   if (!g_page) return;
   DestroyWindow(g_page);
   g_page = nullptr;

@@ -47,11 +47,6 @@ void Open(HWND page, uint32_t flags) {
   }
   FreeJavaPageTexts(&texts);
   UpdateChoice(page);
-  if (g_install.ExpressMode) {
-    // Express installs take the first option and deselect nothing.
-    g_choice = 1;
-    EndDialog(page, kPageNext);
-  }
 }
 
 INT_PTR CALLBACK JavaPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -89,7 +84,8 @@ int SelectJavaRuntime() {
   JavaFindings findings = FindJava(g_install.DestFolders[0]);
   JavaDecision decision = DecideJava(GatherWindowsFacts(), g_install.Header.JavaRuntimeText, findings);
   if (!decision.showPage) return kPageNext;
-  return static_cast<int>(RunPage("JAVASELECT", JavaPage, static_cast<LPARAM>(decision.flags)));
+  // Express installs take the first option, which deselects nothing.
+  return static_cast<int>(RunPageUnlessExpress("JAVASELECT", JavaPage, static_cast<LPARAM>(decision.flags)));
 }
 
 }  // namespace inst

@@ -8,7 +8,9 @@
 # packager/licence.txt, two components with descriptions (the second,
 # into Documents, unchecked), the group's name, a second shortcut
 # with arguments); `mkdist build` packs it onto the x86_64 stub as
-# OUTDIR/out/setup64.exe, and `mkdist verify` checks it.
+# OUTDIR/out/setup64.exe, and `mkdist verify` checks it. The same product
+# with the choice form as its welcome ("Select default installation?") and
+# no licence step is OUTDIR/out/setup64-choice.exe.
 # MKDIST and STUB64 name the tool and the stub.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -42,3 +44,9 @@ patch -s product.toml "$here/packager/product.diff"
 mkdir -p out
 "$mkdist" build -q -o out/setup64.exe --stub "$stub" --product-file product.toml
 "$mkdist" verify out/setup64.exe
+# The choice form keeps the step's name, so every back = "welcome" still
+# finds it; without the licence page the defaults lead to no page at all.
+sed '0,/^kind = "welcome"$/s//kind = "welcome-choice"\nname = "welcome"/' product.toml |
+  awk 'BEGIN { RS = ""; ORS = "\n\n" } !/\nkind = "licence"(\n|$)/' >choice.toml
+"$mkdist" build -q -o out/setup64-choice.exe --stub "$stub" --product-file choice.toml
+"$mkdist" verify out/setup64-choice.exe

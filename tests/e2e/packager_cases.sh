@@ -9,6 +9,7 @@
 
 PACKAGER_CAPTION='Greeter 2.1 Setup'
 PACKAGER_GROUP='Greeter Café'
+PACKAGER_UNINSTALL_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Greeter'
 TEXT_PACKAGER_WELCOME=$'\n\nWelcome to the café!\n\nThis installs Greeter 2.1 for Windows XP and later.'
 TEXT_PACKAGER_COMPONENT='Greeter program and greetings'
 TEXT_PACKAGER_SAMPLES='Sample greetings'
@@ -166,4 +167,71 @@ case_packager_run() {
   [ ! -e "$(host_path "$(fact documents)\\Greeter Samples")" ] ||
     { e2e_fail "the unchecked component's folder was made"; return 1; }
   check_packager_record "$folder"
+}
+
+TEXT_CHOICE_DEFAULTS='Select default installation?'
+TEXT_CHOICE_CUSTOM='Select custom installation?'
+
+# The choice form of the welcome (setup64-choice.exe: the same product with
+# no licence step) up, its texts checked: the welcome, the two choices,
+# neither checked (Next with none means Custom), Back disabled.
+check_packager_choice() {
+  page_wait welcome-choice INSTALLHELLO || return 1
+  page_expect_text 104 "$TEXT_PACKAGER_WELCOME" && page_expect_frame_buttons 0 1 || return 1
+  page_expect_text 134 "$TEXT_CHOICE_DEFAULTS" && page_expect_attr 134 checked 0 || return 1
+  page_expect_text 135 "$TEXT_CHOICE_CUSTOM" && page_expect_attr 135 checked 0 || return 1
+  check_no_sample_text welcome-choice
+}
+
+# Until the installer ends, no dialog of the product (page or box) other
+# than the one just left is ever on the screen.
+expect_no_dialog_until_exit() { # OUTCOME
+  local seen
+  while e2e_stub_running; do
+    seen=$(e2e_robot list | grep -F "class=#32770 " | grep -F "text=$PACKAGER_CAPTION" |
+      grep -vF "hwnd=$PAGE_LEFT ")
+    [ -z "$seen" ] || { printf '%s\n' "$seen" | sed 's/^/robot: /' >&2; e2e_fail "a page showed after the choice"; return 1; }
+  done
+  expect_exit "$1" 60
+}
+
+# The choice matters. "Select custom installation?" and Next lead to the
+# pages (the components page next; Cancel ends it there). "Select default
+# installation?" and Next install with every default and no further page:
+# no components, folder, progress or "Install complete.", exit code 0; the
+# files in the proposed folder, the group, install.ini and the log as after
+# the pages, and the Uninstall key.
+case_packager_express() {
+  local folder log='C:\e2e\choice.log'
+  [ -f "${E2E_PACKAGER:-}/out/setup64-choice.exe" ] ||
+    { e2e_fail "no choice installer in '${E2E_PACKAGER:-}' (--packager)"; return 1; }
+  export ROBOT_CAPTION=$PACKAGER_CAPTION
+  e2e_robot_unserve && e2e_robot_serve || e2e_log "no serving robot: one robot per call"
+  folder=$(packager_folder)
+  rm -rf "$(host_path "$(fact program_files)\\Lumo Works")" "$(host_path "$(packager_group_folder)")" "$(host_path "$log")"
+  wine reg delete "HKLM\\$PACKAGER_UNINSTALL_KEY" /f </dev/null >/dev/null 2>&1
+
+  e2e_run_stub "$E2E_PACKAGER/out/setup64-choice.exe" || return 1
+  check_packager_choice || return 1
+  page_press 135 && page_next || return 1
+  if [ "$(fact admin)" != 1 ]; then
+    check_admin_notice && page_next || return 1
+  fi
+  page_wait components INSTALLSELECT && page_press 2 && answer_terminate terminate Yes || return 1
+  expect_exit cancelled 60 || return 1
+
+  e2e_run_stub "$E2E_PACKAGER/out/setup64-choice.exe" "/LOG=$log" || return 1
+  PAGE_LEFT=
+  check_packager_choice || return 1
+  page_press 134 && page_next || return 1
+  expect_no_dialog_until_exit installed || return 1
+
+  check_tree "$(host_path "$folder")" "$E2E_PACKAGER/greeter" install.ini || return 1
+  check_packager_group "$folder" && check_packager_record "$folder" || return 1
+  [ ! -e "$(host_path "$(fact documents)\\Greeter Samples")" ] ||
+    { e2e_fail "the unchecked component's folder was made"; return 1; }
+  check_product_uninstall_key "$PACKAGER_UNINSTALL_KEY" 'Greeter 2.1' 2.1 'Lumo Works' "$folder" "$E2E_PACKAGER/greeter" || return 1
+  check_log "$(host_path "$log")" "start: C:\\e2e\\setup.exe /LOG=$log" 'end: installed, exit code 0' \
+    'step 0, welcome choice: Next' 'step 2, components: Next' "step 3, folder 0: Next, $folder" \
+    "recording the installation in $folder\\install.rec"
 }

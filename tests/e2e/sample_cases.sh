@@ -293,23 +293,28 @@ PY
 
 UNINSTALL_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\KESTO'
 
-# The Uninstall key of the sample installed into SDK_FOLDER, every value as
-# reg query lists it; its size is that of every file from the sample folders
-# given (the system folder's DLLs among them when installed).
-check_uninstall_key() { # SDK_FOLDER SAMPLE_DIR...
-  local sdk=$1 kib got want
-  shift
+# The Uninstall key KEY (below HKLM) of a product installed into FOLDER,
+# every value as reg query lists it; its size is that of every file from the
+# source folders given (the system folder's DLLs among them when installed).
+check_product_uninstall_key() { # KEY DISPLAY_NAME VERSION PUBLISHER FOLDER SOURCE_DIR...
+  local key=$1 name=$2 version=$3 publisher=$4 folder=$5 kib got want
+  shift 5
   kib=$(find "$@" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "0x%x", int((s + 1023) / 1024) }')
-  got=$(wine reg query "HKLM\\$UNINSTALL_KEY" </dev/null 2>/dev/null | tr -d '\r' | grep -v '^$' | LC_ALL=C sort)
-  want=$(printf '%s\n' "HKEY_LOCAL_MACHINE\\$UNINSTALL_KEY" \
-    "    DisplayName    REG_SZ    KESTO V3.8" "    DisplayVersion    REG_SZ    V3.8" \
-    "    Publisher    REG_SZ    ZAMO" "    InstallLocation    REG_SZ    $sdk" \
-    "    EstimatedSize    REG_DWORD    $kib" "    DisplayIcon    REG_SZ    $sdk\\uninstall.exe" \
-    "    UninstallString    REG_SZ    \"$sdk\\uninstall.exe\" /UNINSTALL" \
-    "    QuietUninstallString    REG_SZ    \"$sdk\\uninstall.exe\" /UNINSTALL /VERYSILENT" \
+  got=$(wine reg query "HKLM\\$key" </dev/null 2>/dev/null | tr -d '\r' | grep -v '^$' | LC_ALL=C sort)
+  want=$(printf '%s\n' "HKEY_LOCAL_MACHINE\\$key" \
+    "    DisplayName    REG_SZ    $name" "    DisplayVersion    REG_SZ    $version" \
+    "    Publisher    REG_SZ    $publisher" "    InstallLocation    REG_SZ    $folder" \
+    "    EstimatedSize    REG_DWORD    $kib" "    DisplayIcon    REG_SZ    $folder\\uninstall.exe" \
+    "    UninstallString    REG_SZ    \"$folder\\uninstall.exe\" /UNINSTALL" \
+    "    QuietUninstallString    REG_SZ    \"$folder\\uninstall.exe\" /UNINSTALL /VERYSILENT" \
     "    NoModify    REG_DWORD    0x1" "    NoRepair    REG_DWORD    0x1" | LC_ALL=C sort)
   [ "$got" = "$want" ] || { diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") >&2; e2e_fail "the Uninstall key (< wanted, > found)"; return 1; }
   e2e_log "the Uninstall key holds its 10 values"
+}
+
+# The sample's Uninstall key, installed into SDK_FOLDER.
+check_uninstall_key() { # SDK_FOLDER SAMPLE_DIR...
+  check_product_uninstall_key "$UNINSTALL_KEY" 'KESTO V3.8' V3.8 ZAMO "$@"
 }
 
 # An earlier installation for a rollback to restore: in the SDK folder a
@@ -951,6 +956,7 @@ case_silent_install() {
   check_log "$host" "start: C:\e2e\setup.exe /VERYSILENT /AcceptLicense \"/DIR=$sdk\" /COMPONENTS=0 -LOG=$log" \
     'end: installed, exit code 0' "folder 0: $sdk" 'licence agreement accepted by /ACCEPTLICENSE' \
     "made folder $sdk" "wrote $sdk\\KESTORLS.TXT" "made folder $(group_folder)" \
+    "recording the installation in $sdk\\install.rec" "made uninstaller $sdk\\uninstall.exe" \
     "set registry value HKLM\\$UNINSTALL_KEY\\UninstallString = \"$sdk\\uninstall.exe\" /UNINSTALL" || return 1
   files=$(find "$E2E_SAMPLE/sdk" -type f | wc -l)
   lines=$(grep -c ' wrote ' "$host")

@@ -78,7 +78,10 @@ std::string Starter(const std::string& name, const std::string& source, const st
   t += "version = \"1.0\"\n";
   t += "platform = \"for Windows (32-Bit)\"\n";
   t += "caption = " + Quoted(name + " Setup") + "   # every window's title\n";
-  t += "# vendor = \"\"\n# publisher = \"\"\n\n";
+  t += "# vendor = \"\"\n# publisher = \"\"   # Apps & features' Publisher\n";
+  t += "# product_id = " + Quoted(name) +
+       "   # the Uninstall key's name: keep it from one version to the next\n";
+  t += "# display_name = " + Quoted(name + " 1.0") + "   # Apps & features' name\n\n";
   t += "[texts]\n";
   t += "welcome = \"\\n\\nWelcome!\\n\\nThis installs {product} {version} {platform}.\"\n";
   t += "# closing_notice = \"Thank you for installing {product}.\"   # none without it\n\n";
