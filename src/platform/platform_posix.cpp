@@ -119,8 +119,14 @@ bool Seek(PlatformFile* file, uint64_t offsetFromStart) {
 }
 
 // fclose writes out what the stream still buffers; its result says whether
-// that (and the close itself) worked.
-bool Close(PlatformFile* file) { return std::fclose(AsStream(file)) == 0; }
+// that (and the close itself) worked. A flush that failed before (a full
+// disk met by SetOpenFileTimes' flush) dropped the bytes it could not write
+// and left only the stream's error flag: the close reports that too.
+bool Close(PlatformFile* file) {
+  FILE* stream = AsStream(file);
+  const bool failedBefore = std::ferror(stream) != 0;
+  return std::fclose(stream) == 0 && !failedBefore;
+}
 
 int32_t QueryAttributes(const char* path) {
   struct stat info;

@@ -242,10 +242,18 @@ def case_full_disk(tmp):
     if mounted.returncode != 0:
         print(f"SKIP full_disk: cannot mount a tmpfs here: {mounted.stderr.strip() or mounted.returncode}")
         sys.exit(SKIP)
+    # Small files as well: each fits the write buffer, so the disk's refusal
+    # first shows when the file is flushed to stamp its time.
+    small_files = os.path.join(tmp, "many")
+    for i in range(60):
+        base.write(os.path.join(small_files, f"f{i:02d}.txt"), text_bytes(3000, 20 + i), mtime=1_000_000_000 + i)
+    many = os.path.join(tmp, "many.exe")
+    build(tmp, many, {0: small_files})
     try:
-        _, err = run("extract", out, "--folder", f"0={disk}", expect=1)
-        check("Can't write file (err=6)." in err, err)
-        check(os.listdir(disk) == [], f"left after the rollback: {os.listdir(disk)}")
+        for installer in (out, many):
+            _, err = run("extract", installer, "--folder", f"0={disk}", expect=1)
+            check("Can't write file (err=6)." in err, f"{installer}: {err}")
+            check(os.listdir(disk) == [], f"{installer}: left after the rollback: {os.listdir(disk)}")
     finally:
         subprocess.run(["umount", disk])
 
@@ -373,6 +381,19 @@ def case_interrupted(tmp):
     check(result.returncode == 1 and "Can't write file (err=6)." in result.stderr,
           f"file-size limit: status {result.returncode}: {result.stderr}")
     check(left_over(limited, ".~in") == [], f"file-size limit left {left_over(limited, '.~in')}")
+    # A file that fits the write buffer waits there until the flush that
+    # stamps its time: over the limit, still a write fault, not an empty
+    # file and success.
+    few = os.path.join(tmp, "few")
+    base.write(os.path.join(few, "a.txt"), text_bytes(3000, 13), mtime=1_000_000_000)
+    small_out = os.path.join(tmp, "few.exe")
+    build(tmp, small_out, {0: few})
+    limited = os.path.join(tmp, "limited-small")
+    result = subprocess.run([base.MKDIST, "extract", small_out, "--folder", f"0={limited}"], capture_output=True, text=True,
+                            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024)))
+    check(result.returncode == 1 and "Can't write file (err=6)." in result.stderr,
+          f"small file-size limit: status {result.returncode}: {result.stderr}")
+    check(not os.path.exists(limited) or tree_state(limited) == {}, f"small file-size limit left {limited}")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
