@@ -23,6 +23,13 @@ INT_PTR RunPage(const char* templateName, DLGPROC procedure, LPARAM param) {
 
 bool ExpressAnswersPages() { return g_install.ExpressMode == 1; }
 
+void StayResponsive() {
+  MSG message;
+  // (HWND)-1: messages posted to the thread itself, so nothing of a window's
+  // is taken or answered out of turn.
+  PeekMessageA(&message, reinterpret_cast<HWND>(-1), 0, 0, PM_NOREMOVE);
+}
+
 INT_PTR RunPageUnlessExpress(const char* templateName, DLGPROC procedure, LPARAM param) {
   if (ExpressAnswersPages()) return kPageNext;
   return RunPage(templateName, procedure, param);

@@ -25,6 +25,12 @@ bool ExpressAnswersPages();
 // result is Next, the page's own state untouched.
 INT_PTR RunPageUnlessExpress(const char* templateName, DLGPROC procedure, LPARAM param);
 
+// Looks at the thread's own queue and leaves it as it is. A thread that has
+// not looked at its queue for five seconds counts as hung, and its windows
+// then show as "(Not Responding)" ghosts; a long step with no page open to
+// pump (an express run over the background window) calls this instead.
+void StayResponsive();
+
 // Class icons (big and small) and the caption.
 void ApplyPageFrame(HWND page);
 

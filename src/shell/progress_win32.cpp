@@ -114,6 +114,7 @@ void PumpProgressPage() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  if (!g_page) StayResponsive();
   // A run that shows nothing has no background window to draw on.
   if (ExpressAnswersPages() && g_install.MainWindow) DrawInstallingLine();
 }
