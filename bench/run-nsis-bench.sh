@@ -126,6 +126,46 @@
 # zlib 4.64 s (0.70), silent peak 32.8 / 22.4 MiB; with pages last file
 # 3.66 s, steps 11.38 s (start 1.59), peak 39.7 MiB. At this load the times
 # are rough; the memory is not.
+#
+# Measured 2026-12-16 19:25-19:30 UTC (same machine, load average 1.6-1.9), on
+# main at 4886edb, --no-lzma, one run per tree; NSIS empty 0.19 s, 22.6 MiB:
+#
+# | tree | silent s: ours / NSIS zlib | ours/zlib silent | silent peak MiB | with pages s: last file (start) | with pages peak MiB |
+# |---|---|---|---|---|---|
+# | sample | 0.44 / 0.26 | 1.69 | 32.7 | 0.19 (0.60) | 39.5 |
+# | small2k | 1.10 / 0.93 | 1.18 | 32.7 | 0.85 (0.52) | 39.4 |
+# | mixed2k | 1.67 / 2.67 | 0.63 | 32.5 | 1.49 (0.63) | 39.4 |
+# | one500m | 2.54 / 3.03 | 0.84 | 32.5 | 1.83 (0.81) | 39.4 |
+# | small20k | 5.91 / 6.99 | 0.85 | 34.8 | 7.80 (0.56) | 41.7 |
+#
+# Where the fixed cost went (a /LOG with time stamps and a relay trace of the
+# sample's silent run): about 55 system libraries loaded at start-up, ahead of
+# any need, to keep DLLs beside the installer out; the hidden page dialogs
+# that an unattended run made and closed at once; and, for a run that shows
+# nothing, the background window, the common controls and with them Wine's
+# display driver. Since then the libraries are loaded so only where the DLL
+# search cannot be restricted, express runs make no page they answer
+# themselves, and /VERYSILENT makes no window.
+#
+# Measured 2026-12-16 20:50-20:54 UTC (same machine, load average 1.1-1.6,
+# nothing else running), on main at 31e3114, --no-lzma, one run per tree;
+# NSIS empty 0.23 s, 22.4 MiB:
+#
+# | tree | files, MB | installer MB: ours / zlib | silent s: ours / NSIS zlib | ours/zlib silent | silent peak MiB: ours / zlib | with pages s: last file / steps (start) | ours/zlib: last file | with pages peak MiB | load before |
+# |---|---|---|---|---|---|---|---|---|---|
+# | sample | 64, 9.8 | 4.4 / 3.1 | 0.21 / 0.33 | 0.64 | 14.2 / 22.6 | 0.15 / 4.83 (0.59) | 0.45 | 30.1 | 1.17 |
+# | small2k | 2000, 4.3 | 2.0 / 1.8 | 0.68 / 0.87 | 0.78 | 14.3 / 22.4 | 0.96 / 5.60 (0.49) | 1.10 | 30.0 | 1.13 |
+# | mixed2k | 2000, 200.1 | 74.7 / 70.3 | 1.82 / 2.75 | 0.66 | 14.2 / 22.5 | 1.45 / 6.03 (0.46) | 0.53 | 29.9 | 1.25 |
+# | one500m | 1, 500.0 | 208.0 / 198.6 | 1.84 / 3.04 | 0.61 | 14.1 / 22.4 | 1.99 / 6.78 (0.69) | 0.65 | 29.8 | 1.61 |
+# | small20k | 20000, 42.8 | 18.4 / 17.4 | 7.49 / 7.59 | 0.99 | 16.5 / 23.5 | 7.17 / 12.04 (0.49) | 0.94 | 32.3 | 1.35 |
+#
+# Targets, silent (as NSIS runs): time met on every tree, small20k only just
+# (0.99; NSIS's own time for it ranged 7.2-10.6 s in runs beside ours in the
+# next ten minutes, ours 5.6-7.6 s); peak met on every tree, silent and with
+# pages. The silent peak fell by about 18 MiB with the libraries no longer
+# preloaded and no display driver; with pages, by about 9 MiB. The with-pages
+# times include the robot's polling of the installer's windows (every 20 ms),
+# which NSIS's silent run does not carry.
 set -euo pipefail
 bench_root=$(cd "$(dirname "$0")/.." && pwd)
 trees=sample,small2k,mixed2k,one500m,small20k
